@@ -1,0 +1,47 @@
+// The C boundary. Every export is one call of Guarded or WithHandle:
+//
+//     int32_t SWP_ProfileDeInit(DeviceObject** slot, SWP_Profile* profile) {
+//         return WithHandle(slot, {profile}, [&](DeviceObject& device) { *profile = ...; });
+//     }
+#pragma once
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <type_traits>
+
+#include "support/status.hpp"
+
+namespace vexo {
+
+// The pointers that a call cannot do without.
+using Required = std::initializer_list<const void*>;
+
+// Runs `body` and returns its status, or RC_Ok if it has none. A null pointer or an exception is RC_Failed.
+template <typename Body>
+Status Guarded(Required pointers, Body&& body) {
+    if (std::ranges::find(pointers, nullptr) != pointers.end()) return RC_Failed;
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+            body();
+            return RC_Ok;
+        } else {
+            return body();
+        }
+    } catch (abi::__forced_unwind&) {
+        // The host cancelled this thread. Swallowing that would abort its process.
+        throw;
+    } catch (...) {
+        return RC_Failed;
+    }
+}
+
+// Like Guarded, for a body that takes the object in a handle slot. An empty slot is RC_Failed.
+template <typename Object, typename Body>
+Status WithHandle(Object* const* slot, Required pointers, Body&& body) {
+    if (slot == nullptr || *slot == nullptr) return RC_Failed;
+    return Guarded(pointers, [&] { return body(**slot); });
+}
+
+}  // namespace vexo

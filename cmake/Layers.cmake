@@ -1,0 +1,21 @@
+# vexo_glob(<result> <folder>...) lists the C++ sources in and below the folders.
+function(vexo_glob result)
+    list(TRANSFORM ARGN APPEND "/*.cpp" OUTPUT_VARIABLE patterns)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# vexo_add_layer(<target> FOLDERS <folder>... USES <target>...) builds one layer as a static library.
+function(vexo_add_layer target)
+    cmake_parse_arguments(layer "" "" "FOLDERS;USES" ${ARGN})
+    vexo_glob(sources ${layer_FOLDERS})
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        set(scope PUBLIC)
+    else()
+        add_library(${target} INTERFACE)
+        set(scope INTERFACE)
+    endif()
+    target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+    target_link_libraries(${target} ${scope} ${layer_USES})
+endfunction()

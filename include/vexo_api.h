@@ -1,0 +1,19 @@
+/**
+ * @file
+ * The whole interface of the library. Include this header and link with `-lvexo_api`.
+ *
+ * What holds for every function:
+ * - The result is an ::ApiReturnCode unless its declaration says otherwise.
+ * - A handle is a pointer that lives in a slot of the caller's, and functions take the slot's address.
+ * - A null pointer that the call needs, an empty slot, or an internal failure such as running out of
+ *   memory gives ::RC_Failed. A function without a result then does nothing.
+ * - One handle serves one thread at a time. Different handles share nothing.
+ * - Frequencies are in Hz, levels in dBm, times in seconds and temperatures in hundredths of a degree
+ *   Celsius, unless a field says otherwise.
+ */
+#ifndef VEXO_API_H
+#define VEXO_API_H
+
+#include "vexo/common.h"
+
+#endif
