@@ -15,5 +15,6 @@
 #define VEXO_API_H
 
 #include "vexo/common.h"
+#include "vexo/dsp.h"
 
 #endif
