@@ -1,0 +1,71 @@
+// The signal-processing handle, and the spectra and filters that it holds.
+
+#include "vexo/dsp.h"
+
+#include "api/guard.hpp"
+#include "dsp/dsp_state.hpp"
+
+using vexo::Guarded;
+using vexo::WithHandle;
+
+int32_t DSP_Open(DspState** slot) {
+    return Guarded({slot}, [&] { *slot = new DspState; });
+}
+
+int32_t DSP_Close(DspState** slot) {
+    return WithHandle(slot, {}, [](DspState& state) { delete &state; });
+}
+
+int32_t DSP_FFT_DeInit(DSP_FFT_Config* config) {
+    return Guarded({config}, [&] { *config = vexo::kDefaultFftConfig; });
+}
+
+int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in, DSP_FFT_Config* out,
+                              uint32_t* trace_points, double* rbw_ratio) {
+    return WithHandle(slot, {in, out, trace_points, rbw_ratio}, [&](DspState& state) {
+        const vexo::SpectrumConverter& converter = state.spectrum.emplace(*in, state.fft_backend);
+        *out = converter.config();
+        *trace_points = converter.trace_points();
+        *rbw_ratio = converter.rbw_ratio();
+    });
+}
+
+int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies, float* levels) {
+    return WithHandle(slot, {stream, frequencies, levels}, [&](DspState& state) {
+        if (!state.spectrum || stream->IQSampleData == nullptr) return RC_Failed;
+        const std::size_t points = state.spectrum->trace_points();
+        state.spectrum->DSP_FFT_IQSToSpectrum(*stream, {frequencies, points}, {levels, points});
+        return RC_Ok;
+    });
+}
+
+void DSP_LPF_DeInit(DSP_LPF_Config* config) {
+    Guarded({config}, [&] { *config = vexo::kDefaultLpfConfig; });
+}
+
+void DSP_LPF_Configuration(DspState** slot, const DSP_LPF_Config* in, DSP_LPF_Config* out) {
+    WithHandle(slot, {in, out}, [&](DspState& state) {
+        *out = state.low_pass.emplace(vexo::LowPassFilter::DSP_LPF_Configuration(*in)).config();
+    });
+}
+
+void DSP_LPF_Reset(DspState** slot) {
+    WithHandle(slot, {}, [](DspState& state) {
+        if (state.low_pass) state.low_pass->DSP_LPF_Reset();
+    });
+}
+
+void DSP_LPF_Execute_Real(DspState** slot, const float* in, float* out) {
+    WithHandle(slot, {in, out}, [&](DspState& state) {
+        if (!state.low_pass) return;
+        const std::size_t points = state.low_pass->config().Points;
+        state.low_pass->DSP_LPF_Execute_Real({in, points}, {out, points});
+    });
+}
+
+void DSP_LPF_Execute_Complex(DspState** slot, const IQStream* in, IQStream* out) {
+    WithHandle(slot, {in, out}, [&](DspState& state) {
+        if (!state.low_pass || in->IQSampleData == nullptr) return;
+        *out = state.low_pass->DSP_LPF_Execute_Complex(*in);
+    });
+}

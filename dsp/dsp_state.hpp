@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+#include "dsp/fft.hpp"
+#include "dsp/low_pass.hpp"
+#include "dsp/spectrum.hpp"
+
+// What a host's handle points at. The members are independent, and each is empty until it is configured.
+struct DspState {
+    vexo::FftBackend fft_backend = vexo::FftBackend::Best();
+    std::optional<vexo::SpectrumConverter> spectrum;
+    std::optional<vexo::LowPassFilter> low_pass;
+};

@@ -1,0 +1,32 @@
+// Interleaved IQ samples whose type is known only at run time.
+#pragma once
+
+#include <cstdint>
+
+#include "vexo/common.h"
+
+namespace vexo {
+
+constexpr bool IsSampleFormat(std::uint32_t format) {
+    return format == IQDataFormat_Int16 || format == IQDataFormat_Int32 || format == IQDataFormat_Int8 ||
+           format == IQDataFormat_Float;
+}
+
+// Calls `visit` with `data` as a pointer to its values, I first. An unknown format counts as float, so a
+// caller that must refuse one asks IsSampleFormat first.
+template <typename Visit>
+decltype(auto) VisitSamples(std::uint32_t format, const void* data, Visit&& visit) {
+    switch (format) {
+        case IQDataFormat_Int16: return visit(static_cast<const std::int16_t*>(data));
+        case IQDataFormat_Int32: return visit(static_cast<const std::int32_t*>(data));
+        case IQDataFormat_Int8: return visit(static_cast<const std::int8_t*>(data));
+        default: return visit(static_cast<const float*>(data));
+    }
+}
+
+template <typename Visit>
+decltype(auto) VisitSamples(const IQStream& stream, Visit&& visit) {
+    return VisitSamples(stream.Profile.DataFormat, stream.IQSampleData, visit);
+}
+
+}  // namespace vexo

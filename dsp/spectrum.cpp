@@ -1,0 +1,143 @@
+#include "dsp/spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/detector.hpp"
+#include "dsp/samples.hpp"
+#include "dsp/window.hpp"
+#include "support/numeric.hpp"
+#include "support/wire.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr Range<std::uint32_t> kSizes{16, 4'194'304};
+constexpr Range kIntercepts{0.1F, 1.0F};
+constexpr std::uint32_t kFewestTracePoints = 16;
+
+constexpr double kFlatTopWidthBins = 3.77;
+constexpr double kBlackmanNuttallWidthBins = 1.976;
+constexpr double kWindowGainDb = -13.3279;
+
+// Into 50 ohms.
+constexpr double kMilliwattsPerSquareVolt = 20;
+
+std::uint32_t KeptBins(const DSP_FFT_Config& config) {
+    return Truncate<std::uint32_t>(std::ceil(static_cast<float>(config.FFTSize) * config.Intercept));
+}
+
+std::uint32_t TracePoints(const DSP_FFT_Config& config) {
+    return DivideRoundingUp(KeptBins(config), config.DetectionRatio);
+}
+
+DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
+    DSP_FFT_Config config = requested;
+    config.FFTSize = kSizes.Clamp(requested.FFTSize);
+    config.SamplePts = kSizes.Clamp(requested.SamplePts);
+    config.Intercept = kIntercepts.Clamp(requested.Intercept);
+    if (requested.DetectionRatio == 0 || requested.TraceDetector == TraceDetector_Bypass)
+        config.DetectionRatio = 1;
+    if (requested.DetectionRatio > kSizes.max) config.DetectionRatio = kSizes.max;
+    if (requested.WindowType > WindowType_BlackmanNuttall) config.WindowType = WindowType_FlatTop;
+    if (requested.TraceDetector > TraceDetector_Bypass) config.TraceDetector = TraceDetector_Max;
+    if (TracePoints(config) < kFewestTracePoints) {
+        config.Intercept = 1;
+        config.DetectionRatio = 1;
+    }
+    return config;
+}
+
+float LevelCorrectionDb(std::size_t window_length) {
+    return static_cast<float>(20 * std::log10(static_cast<double>(window_length)) + kWindowGainDb -
+                              10 * std::log10(kMilliwattsPerSquareVolt));
+}
+
+template <typename Value>
+void LoadWindowed(const Value* values, std::span<const double> window, double scale,
+                  std::span<std::complex<float>> input) {
+    for (std::size_t k = 0; k < window.size(); ++k) {
+        input[k] = {static_cast<float>(values[2 * k] * window[k] * scale),
+                    static_cast<float>(values[2 * k + 1] * window[k] * scale)};
+    }
+}
+
+float Power(std::complex<float> bin) {
+    return bin.real() * bin.real() + bin.imag() * bin.imag();
+}
+
+void FillAxis(double first, double step, std::span<double> frequencies) {
+    double next = first;
+    for (double& frequency : frequencies) {
+        frequency = next;
+        next += step;
+    }
+}
+
+}  // namespace
+
+SpectrumConverter::SpectrumConverter(const DSP_FFT_Config& requested, const FftBackend& backend)
+    : config_(Clamp(requested)),
+      fft_(config_.FFTSize, backend),
+      window_(std::min(config_.FFTSize, config_.SamplePts)),
+      power_(KeptBins(config_)),
+      level_correction_db_(LevelCorrectionDb(window_.size())) {
+    DSP_GetWindowCoefficient(config_.WindowType, window_);
+}
+
+std::uint32_t SpectrumConverter::kept_bins() const {
+    return KeptBins(config_);
+}
+
+std::uint32_t SpectrumConverter::trace_points() const {
+    return TracePoints(config_);
+}
+
+double SpectrumConverter::rbw_ratio() const {
+    const bool narrow = config_.WindowType == WindowType_BlackmanNuttall;
+    return (narrow ? kBlackmanNuttallWidthBins : kFlatTopWidthBins) / static_cast<double>(window_.size());
+}
+
+void SpectrumConverter::MeasurePower(const IQStream& stream, double scale, std::span<float> power) {
+    const std::span input = fft_.input();
+    const std::size_t loaded = IsSampleFormat(stream.Profile.DataFormat) ? window_.size() : 0;
+    VisitSamples(stream, [&](const auto* values) {
+        LoadWindowed(values, std::span(window_).first(loaded), scale, input);
+    });
+    std::ranges::fill(input.subspan(loaded), std::complex<float>());
+
+    const std::span bins = fft_.Execute();
+    const std::size_t below_centre = power.size() / 2;
+    const auto centre = std::ranges::transform(bins.last(below_centre), power.begin(), Power).out;
+    std::ranges::transform(bins.first(power.size() - below_centre), centre, Power);
+}
+
+void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
+                                              std::span<float> levels) {
+    MeasurePower(stream, 1, power_);
+    const std::span trace = DSP_ApplySpectrumDetector(power_, config_.DetectionRatio, config_.TraceDetector);
+
+    const double span_hz = config_.Intercept * stream.StreamInfo.SampleRate;
+    FillAxis(stream.Profile.CenterFreq - span_hz / 2, span_hz / static_cast<double>(trace.size() - 1),
+             CheckedSlice(frequencies, 0, trace.size()));
+
+    const float scale_db = 20 * std::log10(stream.SampleScale);
+    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(), [&](float power) {
+        return 10 * std::log10(power) - level_correction_db_ + scale_db;
+    });
+}
+
+void SpectrumConverter::DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,
+                                               std::span<float> magnitudes) {
+    const std::span bins = CheckedSlice(magnitudes, 0, kept_bins());
+    MeasurePower(stream, stream.SampleScale, bins);
+    for (float& bin : bins) bin = std::sqrt(bin);
+
+    const std::uint32_t points = trace_points();
+    const std::uint32_t below_centre = points / 2;
+    const double step_hz = config_.Intercept * stream.StreamInfo.SampleRate / points;
+    FillAxis(stream.Profile.CenterFreq - below_centre * step_hz, step_hz,
+             CheckedSlice(frequencies, 0, points));
+}
+
+}  // namespace vexo

@@ -1,0 +1,60 @@
+#include "dsp/window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dsp/angles.hpp"
+#include "dsp/samples.hpp"
+
+namespace vexo {
+namespace {
+
+// The weights of cos 0x, cos 1x, cos 2x and so on.
+constexpr std::array kFlatTop{0.21557895, -0.41663158, 0.277263158, -0.083578947, 0.006947368};
+constexpr std::array kBlackmanNuttall{0.3635819, -0.4891775, 0.1365995, -0.0106411};
+
+// Taking this off gives Blackman-Nuttall the flat-top's gain, so one level correction serves both.
+constexpr double kBlackmanNuttallExcessDb = 4.5;
+
+void FillCosineSum(std::span<const double> weights, double divisor, std::span<double> window) {
+    for (std::size_t k = 0; k < window.size(); ++k) {
+        const double angle = static_cast<double>(k) * kTwoPi / static_cast<double>(window.size());
+        double sum = weights[0];
+        for (std::size_t harmonic = 1; harmonic < weights.size(); ++harmonic)
+            sum += weights[harmonic] * std::cos(static_cast<double>(harmonic) * angle);
+        window[k] = sum / divisor;
+    }
+}
+
+void FillHann(std::span<double> window) {
+    const double step = kTwoPi / static_cast<double>(window.size());
+    for (std::size_t k = 0; k < window.size(); ++k)
+        window[k] = 0.5 * (1 - std::cos(static_cast<double>(k) * step));
+}
+
+}  // namespace
+
+void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window) {
+    switch (type) {
+        case WindowType_FlatTop: FillCosineSum(kFlatTop, 1, window); break;
+        case WindowType_BlackmanNuttall:
+            FillCosineSum(kBlackmanNuttall, std::pow(10.0, kBlackmanNuttallExcessDb / 20), window);
+            break;
+        case WindowType_Hann: FillHann(window); break;
+        default: std::ranges::fill(window, 1.0);
+    }
+}
+
+void DSP_Windowing(std::uint32_t format, const void* samples, std::span<const double> window,
+                   std::span<double> out) {
+    if (!IsSampleFormat(format)) return;
+    VisitSamples(format, samples, [&](const auto* values) {
+        for (std::size_t k = 0; k < window.size(); ++k) {
+            out[2 * k] = values[2 * k] * window[k];
+            out[2 * k + 1] = values[2 * k + 1] * window[k];
+        }
+    });
+}
+
+}  // namespace vexo

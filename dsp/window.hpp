@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vexo {
+
+// Fills `window` with a periodic WindowType, or with ones for any other type.
+void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window);
+
+// Weights one IQ pair for each coefficient into `out`, interleaved. An unknown format writes nothing.
+void DSP_Windowing(std::uint32_t format, const void* samples, std::span<const double> window,
+                   std::span<double> out);
+
+}  // namespace vexo
