@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dsp/ddc/down_converter.hpp"
 #include "dsp/fft.hpp"
 #include "dsp/low_pass.hpp"
 #include "dsp/spectrum.hpp"
@@ -11,4 +12,5 @@ struct DspState {
     vexo::FftBackend fft_backend = vexo::FftBackend::Best();
     std::optional<vexo::SpectrumConverter> spectrum;
     std::optional<vexo::LowPassFilter> low_pass;
+    std::optional<vexo::DownConverter> down_converter;
 };

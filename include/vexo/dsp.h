@@ -113,6 +113,49 @@ VEXO_API void DSP_LPF_Execute_Complex(DspState** slot, const IQStream* in, IQStr
 
 /** @} */
 
+/** @name Digital down-converter
+ * @{ */
+
+/** The settings of the digital down-converter. */
+typedef struct DSP_DDC_Config {
+    double OffsetFreq;     /**< A signal at `-OffsetFreq` comes out at 0 Hz. 0 switches the mixer off. */
+    double SampleRate;     /**< Of the input. */
+    float DecimateFactor;  /**< Input samples for each output sample: above 1, at most 65536. */
+    uint64_t SamplePoints; /**< IQ pairs in an input block. It comes back as those in an output block. */
+} DSP_DDC_Config;
+VEXO_ASSERT_SIZE(DSP_DDC_Config, 32);
+
+/** Fills in the defaults: 1 MHz, 50 MS/s and 16,242 samples. `DecimateFactor` has none and is left as it is.
+ */
+VEXO_API int32_t DSP_DDC_DeInit(DSP_DDC_Config* config);
+
+/**
+ * Sets the down-converter up and starts a new stream. A factor that is not a power of two adds a resampler,
+ * which takes tens of milliseconds to design and is much slower to run.
+ * @return ::RC_DecimationFactorInvalid for a factor outside its range, exactly 1 included. The down-converter
+ * is then ready all the same, with the factor in `out`: 1 or 65536.
+ */
+VEXO_API int32_t DSP_DDC_Configuration(DspState** slot, const DSP_DDC_Config* in, DSP_DDC_Config* out);
+
+/** Starts a new stream with the same settings: the phase returns to 0 and the filters are emptied. */
+VEXO_API int32_t DSP_DDC_Reset(DspState** slot);
+
+/**
+ * Shifts and decimates the next `StreamInfo.SamplesPerPacket` samples of a stream. Blocks may have any
+ * length: the result does not depend on how the stream is cut.
+ *
+ * `out` is a copy of `in` with the new samples, count, rate, bandwidth and decimation. The count can differ
+ * from block to block and can be 0. The samples are floats on the input's scale, and live until the next
+ * `DSP_DDC_` call on this handle. With no offset and a factor of 1, `out` is simply `in`.
+ *
+ * Factors from 128 up work in fixed point, in steps of 1/256: scale float input like 16-bit samples.
+ * @return ::RC_SampleFormatInvalid for an unknown `Profile.DataFormat`; ::RC_Failed before
+ * DSP_DDC_Configuration().
+ */
+VEXO_API int32_t DSP_DDC_Execute(DspState** slot, const IQStream* in, IQStream* out);
+
+/** @} */
+
 /** @name Generators and array operations
  * @{ */
 
