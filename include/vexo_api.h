@@ -16,5 +16,6 @@
 
 #include "vexo/common.h"
 #include "vexo/dsp.h"
+#include "vexo/network.h"
 
 #endif
