@@ -15,6 +15,7 @@
 #define VEXO_API_H
 
 #include "vexo/common.h"
+#include "vexo/device.h"
 #include "vexo/dsp.h"
 #include "vexo/network.h"
 

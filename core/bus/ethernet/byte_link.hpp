@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+
+#include "support/status.hpp"
+#include "support/wire.hpp"
+
+namespace vexo {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A stream of bytes to an instrument and back.
+class ByteLink {
+public:
+    virtual ~ByteLink() = default;
+
+    // RC_SocketConnectionReset if the connection is reset or broken, else RC_SocketTimeout on failure.
+    virtual Status Write(Bytes data, Deadline deadline) = 0;
+
+    // Fills `data`, or fails with RC_SocketTimeout after taking an unknown part of it.
+    virtual Status Read(MutableBytes data, Deadline deadline) = 0;
+
+    // Takes nothing. False if the deadline passes in silence; true if a read has anything to find, even an
+    // end.
+    virtual bool AwaitInput(Deadline deadline) = 0;
+};
+
+}  // namespace vexo

@@ -1,0 +1,212 @@
+#include "core/bus/ethernet/eth_bus.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr std::uint16_t kNoParameter = 0;
+
+// The failure that a frame reports in place of a packet. With any other status it holds one.
+Status FrameFailure(const EthFrameHead& head) {
+    const bool failed =
+        head.status == RC_PacketTimeout || head.status == RC_Failed || IsSocketCode(head.status);
+    return failed ? head.status : RC_Ok;
+}
+
+// Cuts `buffer` down to the frame's packet, of which `available` bytes are at hand.
+Status AcceptFrame(const EthFrameHead& head, std::size_t available, MutableBytes& buffer) {
+    VEXO_TRY(FrameFailure(head));
+    if (head.packet_bytes > std::min(available, buffer.size())) return RC_PacketMismatch;
+    buffer = buffer.first(head.packet_bytes);
+    return RC_Ok;
+}
+
+}  // namespace
+
+Status EthBus::Open() {
+    return Command(request_.Build(EthOp_Open));
+}
+
+Status EthBus::Close() {
+    // The host should not wait a second time for an instrument that has just kept it waiting.
+    if (silent_) return RC_SocketTimeout;
+    ResetPacketRequests();
+    return Command(request_.Build(EthOp_Close));
+}
+
+Status EthBus::SendRxInstruction(InstructionCode code, std::uint16_t parameter,
+                                 const RxHardwareConfig& record) {
+    requests_.NoteRecord(record.output_kind);
+    return Command(request_.Build(EthOp_SendRxInstruction, code, parameter, Encode(record)));
+}
+
+Status EthBus::SendTxInstruction(InstructionCode code, Bytes record) {
+    return Command(request_.Build(EthOp_SendTxInstruction, code, kNoParameter, record));
+}
+
+Status EthBus::SendRxInstruction_MultiPackets(InstructionCode code, Bytes table) {
+    const auto size = static_cast<std::uint16_t>(table.size());
+    return Command(request_.Build(EthOp_SendRxInstruction_MultiPackets, size, code, kNoParameter, table));
+}
+
+Status EthBus::SendRxInstruction_MultiPackets96(InstructionCode code, Bytes table) {
+    const auto size = static_cast<std::uint32_t>(table.size());
+    return Command(request_.Build(EthOp_SendRxInstruction_MultiPackets96, code, size, table));
+}
+
+Status EthBus::DownloadData(Bytes frame) {
+    return Command(request_.Build(EthOp_DownloadData, static_cast<std::uint32_t>(frame.size()), frame));
+}
+
+Status EthBus::Query(QueryRegister source, RegisterQueryReply& reply) {
+    VEXO_TRY(Exchange(request_.Build(EthOp_Query, source.number, source.words)));
+    WireReader{reply_.Data()}(0, reply);
+    return reply_.Result();
+}
+
+Status EthBus::QueryDeviceInfo(DeviceInfo& info) {
+    VEXO_TRY(Exchange(request_.Build(EthOp_QueryDeviceInfo)));
+    info = DecodeDeviceInfo(reply_.Data());
+    return reply_.Result();
+}
+
+Status EthBus::QueryBusInfo(BusInfo& info) {
+    VEXO_TRY(Exchange(request_.Build(EthOp_QueryBusInfo)));
+    info = reply_.AsBusInfo();
+    return reply_.Result();
+}
+
+Status EthBus::PrepareStart() {
+    return Command(request_.Build(EthOp_PrepareStart));
+}
+
+Status EthBus::SetTransferSize(std::uint16_t kilobytes) {
+    return SocketCodeOr(Command(request_.Build(EthOp_SetTransferSize, kilobytes)), RC_DeviceNotReady);
+}
+
+Status EthBus::SetRxTimeout(std::uint32_t milliseconds) {
+    return Command(request_.Build(EthOp_SetRxTimeout, milliseconds));
+}
+
+Status EthBus::SetTxTimeout(std::uint32_t milliseconds) {
+    return Command(request_.Build(EthOp_SetTxTimeout, milliseconds));
+}
+
+Status EthBus::SetIPAddr(std::int32_t mode, Bytes settings) {
+    return Command(request_.Build(EthOp_SetIPAddr, mode, settings));
+}
+
+Status EthBus::RestartNetwork() {
+    return Write(request_.Build(EthOp_RestartNetwork), NewDeadline());
+}
+
+Status EthBus::Reboot() {
+    return Write(request_.Build(EthOp_Reboot), NewDeadline());
+}
+
+void EthBus::ResetPacketRequests() {
+    requests_.Reset();
+    queue_ = {};
+}
+
+Status EthBus::ReadDataPacket(const PacketFormat& format, MutableBytes& buffer) {
+    VEXO_TRY(lost_);
+    if (!queue_.Empty() && queue_.Oldest().interrupted) {
+        requests_.NoteInterruptedFrame(queue_.Size() - 1);
+    } else if (const std::optional<EthPacketRequest> request = requests_.BeforeRead()) {
+        requested_bytes_ = format.bytes_per_read;
+        VEXO_TRY(Write(request_.Build(format, *request), NewDeadline()));
+    }
+    return queue_.Empty() ? ReceiveFrame(buffer) : TakeQueuedFrame(buffer);
+}
+
+Status EthBus::TakeQueuedFrame(MutableBytes& buffer) {
+    const EthDataFrame frame = queue_.Pop();
+    VEXO_TRY(AcceptFrame(frame.head, frame.payload.size(), buffer));
+    std::copy_n(frame.payload.begin(), buffer.size(), buffer.begin());
+    return RC_Ok;
+}
+
+Status EthBus::ReceiveFrame(MutableBytes& buffer) {
+    // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
+    if (!link_->AwaitInput(NewDeadline())) {
+        silent_ = true;
+        requests_.NoteNoAnswer();
+        return RC_SocketTimeout;
+    }
+    const Deadline deadline = NewDeadline();
+    EthFrameHeadBytes head_bytes;
+    VEXO_TRY(Skip(1, deadline));
+    VEXO_TRY(Read(head_bytes, deadline));
+
+    const EthFrameHead head = DecodeFrameHead(head_bytes);
+    const Status status = AcceptFrame(head, head.packet_bytes, buffer);
+    if (status == RC_Ok) return Read(buffer, deadline);
+
+    // Passing over the rest keeps the link usable. If the count was false, that fails and the link is lost.
+    if (head.packet_bytes > kMaxPacketBytes) lost_ = RC_SocketTimeout;
+    const Status skipped = Skip(head.packet_bytes, deadline);
+    return status == RC_PacketMismatch || skipped == RC_Ok ? status : skipped;
+}
+
+Status EthBus::Command(Bytes request) {
+    VEXO_TRY(Exchange(request));
+    return reply_.Result();
+}
+
+Status EthBus::Exchange(Bytes request) {
+    const Deadline deadline = NewDeadline();
+    VEXO_TRY(Write(request, deadline));
+    return ReadReply(deadline);
+}
+
+Status EthBus::ReadReply(Deadline deadline) {
+    while (true) {
+        std::array<std::uint8_t, 1> more{};
+        VEXO_TRY(Read(more, deadline));
+        if (more[0] == 0) return Read(reply_.bytes, deadline);
+        VEXO_TRY(SetFrameAside(deadline));
+        // Frames that never stop coming never make a read wait.
+        if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
+    }
+}
+
+// Ahead of an answer, every frame has the full size that was asked for, whatever its head says.
+Status EthBus::SetFrameAside(Deadline deadline) {
+    EthFrameHeadBytes head_bytes;
+    VEXO_TRY(Read(head_bytes, deadline));
+    EthDataFrame frame{.head = DecodeFrameHead(head_bytes), .interrupted = requests_.Interrupted()};
+
+    // That the instrument had nothing to send a while ago is of no use to a later read.
+    if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
+        requests_.NoteSkippedFrame();
+        return Skip(requested_bytes_, deadline);
+    }
+    frame.payload.resize(requested_bytes_);
+    VEXO_TRY(Read(frame.payload, deadline));
+    if (!queue_.Push(std::move(frame))) requests_.NoteSkippedFrame();
+    return RC_Ok;
+}
+
+Status EthBus::Write(Bytes request, Deadline deadline) {
+    VEXO_TRY(lost_);
+    return NoteOutcome(link_->Write(request, deadline));
+}
+
+Status EthBus::Read(MutableBytes data, Deadline deadline) {
+    VEXO_TRY(lost_);
+    return NoteOutcome(link_->Read(data, deadline));
+}
+
+Status EthBus::Skip(std::size_t count, Deadline deadline) {
+    const MutableBytes unused = reply_.bytes;
+    for (; count > unused.size(); count -= unused.size()) VEXO_TRY(Read(unused, deadline));
+    return Read(unused.first(count), deadline);
+}
+
+Status EthBus::NoteOutcome(Status status) {
+    silent_ = false;
+    lost_ = status;
+    return status;
+}
+
+}  // namespace vexo

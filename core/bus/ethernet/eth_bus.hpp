@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "core/bus/bus.hpp"
+#include "core/bus/ethernet/byte_link.hpp"
+#include "core/bus/ethernet/eth_messages.hpp"
+
+namespace vexo {
+
+// Requests and their answers on one byte stream, which the instrument's data packets share.
+//
+// The stream has no marks to find one's place by. Once an answer is missed or a frame is cut short, whatever
+// follows could be taken for a later answer, so the link is given up and every operation fails.
+class EthBus final : public Transport {
+public:
+    // `timeout` bounds each exchange.
+    EthBus(std::unique_ptr<ByteLink> link, std::chrono::milliseconds timeout)
+        : link_(std::move(link)), timeout_(timeout) {}
+
+    Status Open();
+    Status Close() override;
+
+    Status SendRxInstruction(InstructionCode code, std::uint16_t parameter,
+                             const RxHardwareConfig& record) override;
+    Status SendTxInstruction(InstructionCode code, Bytes record) override;
+    Status SendTxInstruction_VNA(InstructionCode, Bytes) override { return RC_NotSupported; }
+    Status SendRxInstruction_MultiPackets(InstructionCode code, Bytes table) override;
+    Status SendRxInstruction_MultiPackets96(InstructionCode code, Bytes table) override;
+    Status DownloadData(Bytes frame) override;
+    Status WriteSamples(Bytes) override { return RC_NotSupported; }
+
+    Status Query(QueryRegister source, RegisterQueryReply& reply) override;
+    Status QueryDeviceInfo(DeviceInfo& info) override;
+    Status QueryBusInfo(BusInfo& info) override;
+
+    Status PrepareStart() override;
+    Status SetTransferSize(std::uint16_t kilobytes) override;
+    Status SetRxTimeout(std::uint32_t milliseconds) override;
+    Status SetTxTimeout(std::uint32_t milliseconds) override;
+
+    Status ReadDataPacket(const PacketFormat& format, MutableBytes& buffer) override;
+
+    // `settings` is an IPv4 address and mask in mode 0, and 16 address bytes in any other.
+    Status SetIPAddr(std::int32_t mode, Bytes settings);
+
+    // The instrument does not answer these.
+    Status RestartNetwork();
+    Status Reboot();
+
+    PacketRequests& Requests() { return requests_; }
+    void ResetPacketRequests();
+
+private:
+    Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
+
+    Status Write(Bytes request, Deadline deadline);
+    Status Read(MutableBytes data, Deadline deadline);
+    Status Skip(std::size_t count, Deadline deadline);
+    Status NoteOutcome(Status status);
+
+    // The first leaves the answer in `reply_`; the second also returns the instrument's result.
+    Status Exchange(Bytes request);
+    Status Command(Bytes request);
+    Status ReadReply(Deadline deadline);
+    Status SetFrameAside(Deadline deadline);
+
+    Status TakeQueuedFrame(MutableBytes& buffer);
+    Status ReceiveFrame(MutableBytes& buffer);
+
+    std::unique_ptr<ByteLink> link_;
+    std::chrono::milliseconds timeout_;
+    Status lost_ = RC_Ok;  // why the link was given up
+    bool silent_ = false;  // the last that happened on the link was a wait in vain
+
+    EthRequest request_;
+    EthStatusBlock reply_{};
+
+    PacketRequests requests_;
+    std::uint32_t requested_bytes_ = 0;  // the size of the packets last asked for
+    FrameQueue queue_;
+};
+
+// Null on other links.
+inline EthBus* AsEthernet(Bus& bus) {
+    return dynamic_cast<EthBus*>(bus.transport.get());
+}
+
+}  // namespace vexo
