@@ -94,7 +94,7 @@ class PacketSource {
 public:
     virtual ~PacketSource() = default;
 
-    // Nothing while it waits for a trigger. It is asked again whenever the instrument is told something.
+    // Nothing while it waits for a trigger. It is asked again a moment later.
     virtual std::optional<Packet> Next() = 0;
 
     virtual void StartBusTrigger() {}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "simulator/bytes.hpp"
+
+namespace vexo::sim {
+
+inline constexpr std::size_t kAlways = std::numeric_limits<std::size_t>::max();
+
+// What can befall a transfer. The instrument does not act on a transfer that fails, stalls or disconnects.
+enum class Fault {
+    kNone,
+    kFail,        // USB: the endpoint halts. Ethernet: a status of -1.
+    kStall,       // it is never answered
+    kCutShort,    // only half of the answer comes
+    kDisconnect,  // as if the cable were pulled and put back: the host must open the device again
+};
+
+// Which of the coming occasions a fault takes: `times` in a row, after letting `skip` pass.
+struct Occasions {
+    std::size_t skip = 0;
+    std::size_t times = kAlways;
+};
+
+// What happens to one data packet.
+struct PacketFault {
+    Fault fault = Fault::kNone;
+    std::function<void(Bytes&)> edit_packet;  // before it is sent
+    std::function<void(Bytes&)> edit_frame;   // Ethernet: flag, status, frame header and packet
+};
+
+// Words reported in place of the true ones, in packets and registers alike.
+struct ForcedWords {
+    std::optional<std::uint16_t> status;
+    std::optional<std::uint16_t> over_range;
+    std::optional<bool> ready;
+};
+
+// The faults that a test has asked for. Safe to use from any thread. Everything counts from now: 0 is the
+// next transfer or packet. For what "the next packet" is on Ethernet, see Instrument::AllowPackets.
+class FaultPlan {
+public:
+    // The code is an instruction's or a table's.
+    void RefuseInstruction(std::uint8_t code, Occasions occasions = {});
+    void RefuseQuery(std::uint8_t register_number, Occasions occasions = {});
+    // USB only: answers to register queries have this many bytes.
+    void ShortenQueryReplies(std::size_t bytes, Occasions occasions = {});
+
+    // Transfers are the entries of Journal::Transfers: on Ethernet the requests, not the data frames.
+    void AtTransfer(std::size_t number, Fault fault);
+    // Whether a fault of AtTransfer is still to come. A sweep over all transfers ends when it is.
+    bool TransferFaultPending() const;
+
+    void AtPacket(std::size_t number, Fault fault);
+    void EditPacket(std::size_t number, std::function<void(Bytes&)> edit);
+    void EditFrame(std::size_t number, std::function<void(Bytes&)> edit);
+
+    void Force(const ForcedWords& words);
+    // No packet comes until the power has been turned off and on this many times.
+    void WithholdPacketsForPowerCycles(std::size_t cycles);
+
+    void Clear();
+
+    // For the instrument and its fronts. Each Take counts one occasion.
+    bool TakeInstructionRefusal(std::uint8_t code);
+    bool TakeQueryRefusal(std::uint8_t register_number);
+    std::size_t TakeQueryReplyLimit();
+    Fault TakeTransferFault();
+    PacketFault TakePacketFault();
+    void TakePowerCycle();
+    ForcedWords Forced() const;
+    bool PacketsWithheld() const;
+
+private:
+    struct Plan {
+        std::map<std::uint8_t, Occasions> refused_instructions;
+        std::map<std::uint8_t, Occasions> refused_queries;
+        std::size_t short_reply_bytes = 0;
+        Occasions short_replies{.times = 0};
+        std::size_t transfers_seen = 0;
+        std::map<std::size_t, Fault> transfer_faults;
+        std::size_t packets_seen = 0;
+        std::map<std::size_t, PacketFault> packet_faults;
+        ForcedWords forced;
+        std::size_t power_cycles_needed = 0;
+    };
+
+    mutable std::mutex mutex_;
+    Plan plan_;
+};
+
+}  // namespace vexo::sim

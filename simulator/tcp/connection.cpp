@@ -1,0 +1,181 @@
+#include "simulator/tcp/connection.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "simulator/protocol.hpp"
+#include "simulator/tcp/requests.hpp"
+#include "simulator/violation.hpp"
+
+namespace vexo::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+constexpr std::int32_t kFailed = -1;
+constexpr std::int32_t kTimedOut = -10;
+
+constexpr std::size_t kReplyBytes = 8192;       // a flag of 0, and the status block
+constexpr std::size_t kFrameHeadBytes = 517;    // a flag of 1, the status and the frame header
+constexpr std::size_t kStatusEnd = 5;           // where the answer, or the frame header, begins
+constexpr std::size_t kFrameCountOffset = 100;  // in the frame header
+
+// A waiting stream looks again soon at first, and then less often.
+constexpr microseconds kShortestPause{20};
+constexpr microseconds kLongestPause{1000};
+
+Bytes EncodeReply(const std::optional<Bytes>& answer) {
+    Bytes reply(kReplyBytes);
+    Put<std::int32_t>(reply, 1, answer ? 0 : kFailed);
+    if (answer) std::ranges::copy(*answer, reply.begin() + kStatusEnd);
+    return reply;
+}
+
+// Every frame carries a whole read, with or without a packet in it.
+Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read) {
+    Bytes frame(kFrameHeadBytes + bytes_per_read);
+    Put<std::uint8_t>(frame, 0, 1);
+    Put(frame, 1, status);
+    Put(frame, kStatusEnd + kFrameCountOffset, bytes_per_read);
+    std::copy_n(packet.begin(), std::min<std::size_t>(packet.size(), bytes_per_read),
+                frame.begin() + kFrameHeadBytes);
+    return frame;
+}
+
+class Connection {
+public:
+    Connection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead)
+        : instrument_(instrument), socket_(socket), frames_ahead_(frames_ahead) {}
+
+    [[noreturn]] void Serve() {
+        for (;;) {
+            PushFramesUntilRequest();
+            Handle(ReadRequest(socket_, output_kind_));
+        }
+    }
+
+private:
+    struct Stream {
+        std::size_t frames_left = 0;
+        std::uint32_t bytes_per_read = 0;
+        std::uint64_t run_number = 0;
+        Fault first_fault = Fault::kNone;  // what befell the request befalls its first frame
+        Clock::time_point deadline;
+    };
+
+    void Handle(const Transfer& request) {
+        instrument_.Log().Add(request);
+        Require(opened_ || request.request == kOpOpen, "the connection has not been opened");
+        opened_ = true;
+        if (request.request == kOpRxInstruction) output_kind_ = request.data[3 + kOutputKindOffset];
+
+        const Fault fault = instrument_.Faults().TakeTransferFault();
+        if (fault == Fault::kDisconnect) Disconnect();
+        if (fault == Fault::kStall) return;
+        switch (request.request) {
+            case kOpReadPackets: BeginStream(DecodeRequest(request), fault); break;
+            case kOpRestartNetwork:
+            case kOpReboot: instrument_.Execute(DecodeRequest(request)); throw Hangup{};
+            default: Send(EncodeReply(fault == Fault::kFail ? std::nullopt : Answer(request)), fault);
+        }
+        if (request.request == kOpClose) throw Hangup{};
+        RestartTimeout();
+    }
+
+    std::optional<Bytes> Answer(const Transfer& request) {
+        if (request.request == kOpLevelFrame) {
+            if (!instrument_.LoadLevelFrame(ByteView(request.data).subspan(4))) return std::nullopt;
+            return Bytes{};
+        }
+        std::optional<Bytes> answer = instrument_.Execute(DecodeRequest(request));
+        if (answer && request.request == kOpBusInfo) {
+            Append<std::uint32_t>(*answer, kBusSpeed);
+            Append(*answer, kBusVersion);
+        }
+        return answer;
+    }
+
+    void BeginStream(const Command& request, Fault fault) {
+        instrument_.Execute(request);
+        stream_ = {.frames_left = request.parameter == 0 ? kAlways : request.parameter,
+                   .bytes_per_read = Get<std::uint32_t>(request.data, 0),
+                   .run_number = instrument_.RunNumber(),
+                   .first_fault = fault};
+    }
+
+    void PushFramesUntilRequest() {
+        microseconds pause{0};
+        while (stream_.frames_left > 0 && stream_.run_number == instrument_.RunNumber() &&
+               !socket_.WaitForInput(pause)) {
+            const bool pushed = HostKeepsUp() && PushFrame();
+            pause = pushed ? microseconds{0} : std::clamp(2 * pause, kShortestPause, kLongestPause);
+        }
+    }
+
+    bool HostKeepsUp() const {
+        return frames_ahead_ == kAlways ||
+               socket_.UnreadByPeer() <= (frames_ahead_ - 1) * (kFrameHeadBytes + stream_.bytes_per_read);
+    }
+
+    bool PushFrame() {
+        std::optional<OutgoingPacket> packet = instrument_.NextPacket(stream_.bytes_per_read);
+        if (!packet && Clock::now() < stream_.deadline) return false;
+
+        auto [bytes, planned] = std::move(packet).value_or(OutgoingPacket{});
+        const Fault first_fault = std::exchange(stream_.first_fault, Fault::kNone);
+        const Fault fault = first_fault != Fault::kNone ? first_fault : planned.fault;
+        const std::int32_t status = fault == Fault::kFail ? kFailed : packet ? 0 : kTimedOut;
+        Bytes frame = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read);
+        if (planned.edit_frame) planned.edit_frame(frame);
+
+        --stream_.frames_left;
+        Send(frame, fault);
+        RestartTimeout();
+        return true;
+    }
+
+    void RestartTimeout() {
+        stream_.deadline =
+            Clock::now() + std::chrono::milliseconds(instrument_.CurrentSettings().rx_timeout_ms);
+    }
+
+    void Send(ByteView bytes, Fault fault) {
+        if (fault == Fault::kDisconnect) Disconnect();
+        if (fault == Fault::kStall || fault == Fault::kCutShort) {
+            stream_.frames_left = 0;  // or the next frame would make up for what is missing
+            bytes = bytes.first(fault == Fault::kStall ? 0 : bytes.size() / 2);
+        }
+        socket_.Write(bytes);
+    }
+
+    [[noreturn]] void Disconnect() const {
+        socket_.Abort();
+        throw Hangup{};
+    }
+
+    Instrument& instrument_;
+    const Socket& socket_;
+    const std::size_t frames_ahead_;
+    bool opened_ = false;
+    std::uint8_t output_kind_ = 0;
+    Stream stream_;
+};
+
+}  // namespace
+
+void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead) {
+    try {
+        Connection(instrument, socket, frames_ahead).Serve();
+    } catch (const Hangup&) {
+        // The usual end.
+    } catch (const std::exception& error) {
+        // There is no finding the next request behind a malformed one.
+        instrument.Log().AddViolation(std::string("Ethernet request: ") + error.what());
+    }
+}
+
+}  // namespace vexo::sim

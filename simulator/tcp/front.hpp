@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "simulator/instrument.hpp"
+#include "simulator/tcp/socket.hpp"
+
+namespace vexo::sim {
+
+struct TcpOptions {
+    bool ipv6 = false;
+    std::uint16_t port = 0;  // 0 takes a free one
+    // How far a stream may run ahead of the host's reading. kAlways fills the socket's buffers.
+    std::size_t frames_ahead = 4;
+};
+
+// Puts an instrument on the loopback interface. It serves one connection at a time, on a thread of its own.
+class TcpFront {
+public:
+    explicit TcpFront(Instrument& instrument, const TcpOptions& options = {});
+    ~TcpFront();
+
+    std::uint16_t Port() const { return port_; }
+
+    // Resets the connection and takes no other. May be called from any thread.
+    void Unplug();
+
+private:
+    void Serve(Instrument& instrument, std::size_t frames_ahead);
+
+    const Socket listener_;
+    const std::uint16_t port_;
+    std::mutex mutex_;
+    bool unplugged_ = false;
+    std::optional<Socket> connection_;
+    std::jthread thread_;
+};
+
+}  // namespace vexo::sim

@@ -1,0 +1,226 @@
+#include "simulator/usb/front.hpp"
+
+#include <linux/usb/ch9.h>
+#include <sys/prctl.h>
+#include <umockdev.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <iomanip>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "simulator/usb/preload.hpp"
+#include "simulator/usb/usbfs.hpp"
+
+namespace vexo::sim {
+
+// Shared with umockdev's thread, which may call for as long as a host keeps the device file open.
+struct UsbFront::Device {
+    Instrument& instrument;
+    int port = 0;
+    UMockdevIoctlBase* handler = nullptr;
+
+    std::mutex mutex;
+    bool plugged = true;
+    std::map<UMockdevIoctlClient*, UsbFile> files;
+};
+
+namespace {
+
+using Device = UsbFront::Device;
+
+// libusb asks without pause for as long as a transfer is pending.
+constexpr std::chrono::microseconds kPauseWhenWaiting{100};
+// The kernel lets nobody open this for writing, whereas root ignores an ordinary file's mode.
+constexpr const char* kForbiddenFile = "/proc/sys/kernel/ostype";
+
+struct Bus {
+    Bus() {
+        if (!UsbAvailable()) throw std::runtime_error("simulated USB needs umockdev preloaded");
+        prctl(PR_SET_TIMERSLACK, 1);  // inherited by umockdev's thread
+        testbed = umockdev_testbed_new();
+    }
+    ~Bus() { g_object_unref(testbed); }
+
+    UMockdevTestbed* testbed = nullptr;
+    std::mutex mutex;
+    std::set<int> ports;
+};
+
+Bus& TheBus() {
+    static Bus bus;
+    return bus;
+}
+
+void Check(gboolean succeeded, GError*& error) {
+    if (succeeded) return;
+    const std::string message = error->message;
+    g_clear_error(&error);
+    throw std::runtime_error("umockdev: " + message);
+}
+
+Bytes Descriptors() {
+    constexpr std::uint16_t kVendor = VEXO_USB_VENDOR_ID;
+    constexpr std::uint16_t kProduct = VEXO_USB_PRODUCT_ID;
+    constexpr std::uint16_t kMaxPacketBytes = 512;
+    Bytes bytes;
+    const auto add = [&](const auto& descriptor) {
+        Append(bytes, ByteView(reinterpret_cast<const std::uint8_t*>(&descriptor), descriptor.bLength));
+    };
+    add(usb_device_descriptor{.bLength = USB_DT_DEVICE_SIZE,
+                              .bDescriptorType = USB_DT_DEVICE,
+                              .bcdUSB = 0x0200,
+                              .bMaxPacketSize0 = 64,
+                              .idVendor = kVendor,
+                              .idProduct = kProduct,
+                              .bNumConfigurations = 1});
+    add(usb_config_descriptor{
+        .bLength = USB_DT_CONFIG_SIZE,
+        .bDescriptorType = USB_DT_CONFIG,
+        .wTotalLength = USB_DT_CONFIG_SIZE + USB_DT_INTERFACE_SIZE + 2 * USB_DT_ENDPOINT_SIZE,
+        .bNumInterfaces = 1,
+        .bConfigurationValue = 1,
+        .bmAttributes = USB_CONFIG_ATT_ONE});
+    add(usb_interface_descriptor{.bLength = USB_DT_INTERFACE_SIZE,
+                                 .bDescriptorType = USB_DT_INTERFACE,
+                                 .bNumEndpoints = 2,
+                                 .bInterfaceClass = USB_CLASS_VENDOR_SPEC});
+    for (const std::uint8_t address : {kBulkOutEndpoint, kBulkInEndpoint}) {
+        add(usb_endpoint_descriptor{.bLength = USB_DT_ENDPOINT_SIZE,
+                                    .bDescriptorType = USB_DT_ENDPOINT,
+                                    .bEndpointAddress = address,
+                                    .bmAttributes = USB_ENDPOINT_XFER_BULK,
+                                    .wMaxPacketSize = kMaxPacketBytes});
+    }
+    return bytes;
+}
+
+// Address 1 would be the root hub's.
+int AddressAt(int port) {
+    return port + 1;
+}
+
+std::string SysfsPath(int port) {
+    return "/devices/1-" + std::to_string(port);
+}
+
+std::string NodePath(int port) {
+    std::ostringstream path;
+    path << "/dev/bus/usb/001/" << std::setfill('0') << std::setw(3) << AddressAt(port);
+    return path.str();
+}
+
+// The device in the form of umockdev-record.
+std::string Description(int port) {
+    std::ostringstream text;
+    text << "P: " << SysfsPath(port) << "\nN: " << NodePath(port).substr(sizeof "/dev")
+         << "=00\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DEVNAME=" << NodePath(port)
+         << "\nA: busnum=1\\n\nA: devnum=" << AddressAt(port)
+         << "\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\nH: descriptors=" << std::hex
+         << std::setfill('0');
+    for (const int byte : Descriptors()) text << std::setw(2) << byte;
+    return text.str() + "\n";
+}
+
+void Forbid(const Bus& bus, int port) {
+    const g_autofree gchar* root = umockdev_testbed_get_root_dir(bus.testbed);
+    const std::filesystem::path node = root + NodePath(port);
+    std::filesystem::remove(node);
+    std::filesystem::create_symlink(kForbiddenFile, node);
+}
+
+// The file that a client has open. It is forgotten when the client is.
+UsbFile& FileOf(const std::shared_ptr<Device>& device, UMockdevIoctlClient* client) {
+    const auto [file, is_new] = device->files.try_emplace(client, device->instrument);
+    if (is_new) {
+        if (!device->plugged) file->second.Disconnect();
+        const auto forget = [](gpointer data, GObject* gone) {
+            const std::unique_ptr<std::shared_ptr<Device>> owner(static_cast<std::shared_ptr<Device>*>(data));
+            const std::lock_guard lock((*owner)->mutex);
+            (*owner)->files.erase(reinterpret_cast<UMockdevIoctlClient*>(gone));
+        };
+        g_object_weak_ref(G_OBJECT(client), forget, new std::shared_ptr(device));
+    }
+    return file->second;
+}
+
+gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    const auto& device = *static_cast<std::shared_ptr<Device>*>(data);
+    void* argument = nullptr;
+    std::memcpy(&argument, umockdev_ioctl_client_get_arg(client)->data, sizeof argument);
+
+    std::unique_lock lock(device->mutex);
+    UsbFile& file = FileOf(device, client);
+    const int error = file.Ioctl(umockdev_ioctl_client_get_request(client), argument);
+    const bool waiting = error == EAGAIN && file.Waiting();
+    lock.unlock();
+
+    if (waiting) std::this_thread::sleep_for(kPauseWhenWaiting);
+    umockdev_ioctl_client_complete(client, error == 0 ? 0 : -1, error);
+    return TRUE;
+}
+
+UMockdevIoctlBase* NewHandler(const std::shared_ptr<Device>& device) {
+    UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
+    const auto release = [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Device>*>(data); };
+    g_signal_connect_data(handler, "handle-ioctl", G_CALLBACK(OnIoctl), new std::shared_ptr(device), release,
+                          GConnectFlags{});
+    return handler;
+}
+
+}  // namespace
+
+void HideRealUsbDevices() {
+    TheBus();
+}
+
+UsbFront::UsbFront(Instrument& instrument, const UsbOptions& options) : device_(new Device{instrument}) {
+    Bus& bus = TheBus();
+    const std::lock_guard lock(bus.mutex);
+    int port = 1;
+    while (!bus.ports.insert(port).second) ++port;
+    device_->port = port;
+    device_->handler = NewHandler(device_);
+
+    GError* error = nullptr;
+    Check(umockdev_testbed_add_from_string(bus.testbed, Description(port).c_str(), &error), error);
+    Check(umockdev_testbed_attach_ioctl(bus.testbed, NodePath(port).c_str(), device_->handler, &error),
+          error);
+    if (!options.may_open) Forbid(bus, port);
+}
+
+UsbFront::~UsbFront() {
+    Unplug();
+}
+
+std::uint32_t UsbFront::Index() const {
+    Bus& bus = TheBus();
+    const std::lock_guard lock(bus.mutex);
+    return static_cast<std::uint32_t>(std::distance(bus.ports.begin(), bus.ports.lower_bound(device_->port)));
+}
+
+void UsbFront::Unplug() {
+    {
+        const std::lock_guard lock(device_->mutex);
+        if (!std::exchange(device_->plugged, false)) return;
+        for (auto& [client, file] : device_->files) file.Disconnect();
+    }
+    Bus& bus = TheBus();
+    const std::lock_guard lock(bus.mutex);
+    const std::string path = "/sys" + SysfsPath(device_->port);
+    umockdev_testbed_detach_ioctl(bus.testbed, NodePath(device_->port).c_str(), nullptr);
+    g_object_unref(device_->handler);
+    umockdev_testbed_uevent(bus.testbed, path.c_str(), "remove");
+    umockdev_testbed_remove_device(bus.testbed, path.c_str());
+    bus.ports.erase(device_->port);
+}
+
+}  // namespace vexo::sim

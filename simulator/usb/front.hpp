@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "simulator/instrument.hpp"
+
+namespace vexo::sim {
+
+// From here on libusb sees only simulated devices in this process. The first UsbFront does this too.
+void HideRealUsbDevices();
+
+struct UsbOptions {
+    bool may_open = true;  // false: listed, but opening it is denied, even to root
+};
+
+// Plugs an instrument into a simulated bus, where the real libusb of this process finds it.
+class UsbFront {
+public:
+    explicit UsbFront(Instrument& instrument, const UsbOptions& options = {});
+    ~UsbFront();
+
+    // Its place among the devices now plugged in, by port and by address alike.
+    std::uint32_t Index() const;
+
+    // Ends what is pending and takes the device off the bus. May be called from any thread.
+    void Unplug();
+
+    struct Device;
+
+private:
+    std::shared_ptr<Device> device_;
+};
+
+}  // namespace vexo::sim
