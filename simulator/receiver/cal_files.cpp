@@ -13,7 +13,7 @@ namespace vexo::sim {
 namespace {
 
 constexpr std::uint64_t kGenericUid = 0xFF00AA00;
-constexpr std::size_t kFinePoints = 49;
+constexpr std::size_t kFinePoints = 21;
 constexpr std::size_t kCoarsePoints = 4;
 constexpr std::array kFineTemperatures{1500, 4500};
 

@@ -114,16 +114,19 @@ GainState Hardware::Gain(std::size_t gain_state, std::size_t band) {
     return gain_state == 0 ? GainState{6, 3.0, 27 - loss_db} : GainState{15, 3.5, 9 - loss_db};
 }
 
-// 0 at the band's start and 1 at its stop. The response is level beyond them.
+// From 0 at the band's start to 1 at its stop, and level beyond. A narrow band gets only part of the way, so
+// that no response is steep enough to tell a tone from the coarse trace point that holds it.
 double Hardware::PlaceInBand(std::size_t band, double frequency_hz) const {
     const Band& range = bands_.at(band);
-    return std::clamp((frequency_hz - range.start_hz) / (range.stop_hz - range.start_hz), 0.0, 1.0);
+    constexpr double kShortestRunHz = 1.2e9;
+    const double above_start_hz = std::clamp(frequency_hz, range.start_hz, range.stop_hz) - range.start_hz;
+    return above_start_hz / std::max(range.stop_hz - range.start_hz, kShortestRunHz);
 }
 
 double Hardware::RfRipple(const Route& route, double frequency_hz) const {
     const auto phase =
         static_cast<double>(route.band + 2 * route.gain_state) + 0.3 * static_cast<double>(route.gain_step);
-    return std::sin(3 * pi * PlaceInBand(route.band, frequency_hz) + phase);
+    return std::sin(pi * PlaceInBand(route.band, frequency_hz) + phase);
 }
 
 double Hardware::RfGain(const Route& route, double frequency_hz, int temperature) const {

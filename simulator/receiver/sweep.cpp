@@ -23,9 +23,11 @@ std::size_t CellsPerHop(const SweepSettings& sweep) {
 
 // A zero span asks for cells of one bin under any detector, and for no more values when they come in pairs.
 SweepSettings WithWorkableCells(SweepSettings sweep) {
-    if (sweep.fft.detector_width == 1 && PointsPerHop(sweep) > 0) {
-        sweep.fft.detector_width = BinsPerHop(sweep) / PointsPerHop(sweep);
-        sweep.fft.detector = sweep.fft.detector_width > 1 ? BinDetector::kMaximum : BinDetector::kSample;
+    Require(PointsPerHop(sweep) > 0, "a hop has no whole point");
+    const std::size_t width = BinsPerHop(sweep) / PointsPerHop(sweep);
+    if (sweep.fft.detector_width == 1 && (PointsPerCell(sweep.fft.detector) == 2 || width > 1)) {
+        sweep.fft.detector_width = width;
+        sweep.fft.detector = BinDetector::kMaximum;
     }
     return sweep;
 }
