@@ -101,6 +101,27 @@ enum WindowType {
     WindowType_Hann = 4             /**< For DSP_GetWindowCoefficient() only. */
 };
 
+/** How the video bandwidth follows from the resolution bandwidth. */
+enum VBWMode {
+    VBWMode_Manual = 0,    /**< As entered, but at least a thousandth of it. */
+    VBWMode_Equal = 1,     /**< The same. */
+    VBWMode_Tenth = 2,     /**< A tenth of it. */
+    VBWMode_Hundredth = 3, /**< A hundredth of it. */
+    VBWMode_Tenfold = 4    /**< Ten times as wide, up to 10 MHz: no video averaging. */
+};
+
+/** How the successive FFT frames of a hop or a real-time line are combined. */
+enum FrameDetector {
+    FrameDetector_Last = 0,           /**< The last frame. */
+    FrameDetector_Maximum = 1,        /**< Each point's maximum. */
+    FrameDetector_Average = 2,        /**< Each point's average. */
+    FrameDetector_Minimum = 3,        /**< Each point's minimum. */
+    FrameDetector_StrongestFrame = 4, /**< The frame with the most power. */
+    FrameDetector_EveryFrame = 5,     /**< Not at all: each frame is delivered. */
+    FrameDetector_PowerAverage = 6,   /**< Each point's average power, together with the video average. */
+    FrameDetector_MaxMinPair = 7      /**< Each point's maximum and minimum; sweeps only. */
+};
+
 /** What starts an acquisition of a streaming mode. Sources 4 to 7 and 9 go to the instrument by number. */
 enum TriggerSource {
     TriggerSource_FreeRun = 0,     /**< Nothing is waited for. */

@@ -1,6 +1,9 @@
 /**
  * @file
- * Opening, closing and asking about an instrument.
+ * Opening and closing an instrument, asking about it, and its services.
+ *
+ * A getter whose name ends in `_Realtime` asks the instrument. Its plain twin returns what the last packet or
+ * query brought, and costs nothing.
  */
 #ifndef VEXO_DEVICE_H
 #define VEXO_DEVICE_H
@@ -42,5 +45,163 @@ typedef struct BootInfo {
     int32_t WarningCount;                      /**< Entries used in `WarningCodes`. */
 } BootInfo;
 VEXO_ASSERT_SIZE(BootInfo, 104);
+
+/**
+ * Powers an instrument on, loads its calibration files and sends it its tables. No mode is configured yet.
+ *
+ * The files are looked for in a folder `CalFile` beside the library, or else beside the program.
+ * `device_index` counts USB instruments from 0, in the order of their ports; other links ignore it.
+ *
+ * @return 0, or ::RC_IQCalFileMissing with a device that is open and usable. With any other code the slot
+ * is empty and nothing is left to close: ::RC_Failed if there is no link, ::RC_RFCalFileMissing or
+ * ::RC_IFCalFileMissing, ::RC_StrategyDownloadFailed, ::RC_BusTransferFailed, or a code of the IQ self-test.
+ */
+VEXO_API int32_t Device_Open(DeviceObject** slot, uint32_t device_index, const DeviceOpenParams* params,
+                             BootInfo* boot_info);
+
+/** Lets go of the instrument, even one that has gone away, and empties the slot. */
+VEXO_API int32_t Device_Close(DeviceObject** slot);
+
+/** Prints the report on standard output. Three of its lines hold a full-width colon, encoded in GBK. */
+VEXO_API int32_t Device_PrintBootInformation(const BootInfo* boot_info);
+
+/** Gives the host's local time, and prints it too unless `print` is 0. */
+VEXO_API int32_t Device_GetLocalTime(uint32_t* hour, uint32_t* minute, uint32_t* second, int32_t print);
+
+/** Tells who the instrument is. */
+VEXO_API int32_t Device_QueryDeviceInfo(DeviceObject** slot, DeviceInfo* info);
+
+/** Asks who the instrument is. `info` is written even if the query fails. */
+VEXO_API int32_t Device_QueryDeviceInfo_Realtime(DeviceObject** slot, DeviceInfo* info);
+
+/** Tells the instrument's last known state. */
+VEXO_API int32_t Device_QueryDeviceState(DeviceObject** slot, DeviceState* state);
+
+/** Asks for the instrument's state. If the query fails, `state` gets the last known one. */
+VEXO_API int32_t Device_QueryDeviceState_Realtime(DeviceObject** slot, DeviceState* state);
+
+/** Tells the instrument's UID and the 32 bits that extend it. */
+VEXO_API int32_t Device_GetFullUID(DeviceObject** slot, uint64_t* uid, uint32_t* extension);
+
+/** For Device_SetSysPowerState(). */
+enum SysPowerState {
+    SysPowerState_On = 0, /**< Powered. Any value but 1 means this. */
+    SysPowerState_Off = 1 /**< Powered down; the link stays up. */
+};
+
+/** Switches the instrument's power to a ::SysPowerState. Any failure is ::RC_DeviceNotReady. */
+VEXO_API int32_t Device_SetSysPowerState(DeviceObject** slot, uint32_t state);
+
+/** For Device_SetFanState(). */
+enum FanState {
+    FanState_On = 0,       /**< Always running. Any value but 1 and 2 means this. */
+    FanState_Off = 1,      /**< Running only above 160 degrees Celsius. */
+    FanState_Automatic = 2 /**< Running above a given temperature. */
+};
+
+/**
+ * Sets the fan to a ::FanState. `temperature` is for ::FanState_Automatic, in degrees Celsius from -40 to
+ * 160. Any failure is ::RC_DeviceNotReady.
+ */
+VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float temperature);
+
+/**
+ * Adds `values[i]` dB at `frequencies[i]`, interpolated between them, to the levels of every receive mode:
+ * for a cable or an antenna, say. The frequencies must ascend, and only the first 100 points count. A `count`
+ * or an `enable` of 0 switches it off. It takes effect with the next configuration. The name is spelt this
+ * way.
+ */
+VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t enable,
+                                                    const double* frequencies, const float* values,
+                                                    uint8_t count);
+
+/**
+ * Turns a measured IF response into a flatness table for a calibration file. `response` holds 2048 values in
+ * dB, lowest frequency first. `table` gets their 2048 inverse amplitudes, centre frequency first, scaled so
+ * that the smallest is 1.
+ */
+VEXO_API int32_t Device_GenerateLinearIFCalibration(const float* response, float* table);
+
+/** What the GNSS receiver knows. Date and time are UTC. */
+typedef struct GNSSInfo {
+    uint32_t Latitude;     /**< As the receiver reports it. */
+    uint32_t Longitude;    /**< As the receiver reports it. */
+    uint16_t Altitude;     /**< As the receiver reports it. */
+    uint8_t Satellites;    /**< How many it sees. */
+    uint8_t StatusBit1;    /**< Bit 1 of `DeviceState.GNSSFlags`. */
+    uint8_t StatusBit0;    /**< Bit 0 of `DeviceState.GNSSFlags`. */
+    uint32_t DOCXOMode;    /**< As Device_GetDOCXOWorkMode() gives it. */
+    uint32_t AntennaState; /**< As Device_GetGNSSAntennaState() gives it. */
+    uint16_t Hour;         /**< 0 to 23. */
+    uint16_t Minute;       /**< 0 to 59. */
+    uint16_t Second;       /**< 0 to 60. */
+    uint16_t Year;         /**< 2000 to 2099. */
+    uint16_t Month;        /**< 1 to 12. */
+    uint16_t Day;          /**< 1 to 31. */
+} GNSSInfo;
+VEXO_ASSERT_SIZE(GNSSInfo, 36);
+
+/** Tells the last known position and time. The altitude is that of the last data packet. */
+VEXO_API int32_t Device_GetGNSSInfo(DeviceObject** slot, GNSSInfo* info);
+
+/** Asks for position and time. The plain getters do not learn from this. */
+VEXO_API int32_t Device_GetGNSSInfo_Realtime(DeviceObject** slot, GNSSInfo* info);
+
+/** Tells the altitude of the last data packet. */
+VEXO_API int32_t Device_GetGNSSAltitude(DeviceObject** slot, uint16_t* altitude);
+
+/** Asks for the altitude. */
+VEXO_API int32_t Device_GetGNSSAltitude_Realtime(DeviceObject** slot, uint16_t* altitude);
+
+/** Gives the eight satellite-date bytes of the last data packet. */
+VEXO_API int32_t Device_GetGNSS_SatDate(DeviceObject** slot, uint8_t* sat_date);
+
+/** Asks for the eight satellite-date bytes. That takes two queries, so a failure may leave four written. */
+VEXO_API int32_t Device_GetGNSS_SatDate_Realtime(DeviceObject** slot, uint8_t* sat_date);
+
+/** Takes the `GNSSTime` of a ::DeviceState or a ::MeasAuxInfo apart. */
+VEXO_API int32_t Device_AnysisGNSSTime(double time, uint16_t* hour, uint16_t* minute, uint16_t* second,
+                                       uint16_t* year, uint16_t* month, uint16_t* day);
+
+/** Sets the GNSS antenna's state, 0 or 1. Any failure is ::RC_DeviceNotReady. */
+VEXO_API int32_t Device_SetGNSSAntennaState(DeviceObject** slot, uint32_t state);
+
+/** Tells the GNSS antenna's last known state. */
+VEXO_API int32_t Device_GetGNSSAntennaState(DeviceObject** slot, uint32_t* state);
+
+/** Asks for the GNSS antenna's state. Any failure is ::RC_BusTransferFailed. */
+VEXO_API int32_t Device_GetGNSSAntennaState_Realtime(DeviceObject** slot, uint32_t* state);
+
+/** Sets the disciplined oscillator's mode, 0 or 1. Any failure is ::RC_DeviceNotReady. */
+VEXO_API int32_t Device_SetDOCXOWorkMode(DeviceObject** slot, uint32_t mode);
+
+/** Tells the disciplined oscillator's last known mode. */
+VEXO_API int32_t Device_GetDOCXOWorkMode(DeviceObject** slot, uint32_t* mode);
+
+/** Asks for the disciplined oscillator's mode. Any failure is ::RC_BusTransferFailed. */
+VEXO_API int32_t Device_GetDOCXOWorkMode_Realtime(DeviceObject** slot, uint32_t* mode);
+
+/**
+ * Gives an instrument that is open over Ethernet a new address. With `mode` 0, `address` and `mask` point to
+ * one IPv4 word each, which are sent as they are. With any other, `address` points to 16 bytes and `mask` may
+ * be null.
+ *
+ * @return The instrument's own status, a socket code, or ::RC_NotSupported on other links.
+ */
+VEXO_API int32_t Device_SetIPAddr(DeviceObject** slot, int32_t mode, const uint32_t* address,
+                                  const uint32_t* mask);
+
+/** Another name for Device_SetIPAddr(). */
+VEXO_API int32_t Device_ChangeIPAddr(DeviceObject** slot, int32_t mode, const uint32_t* address,
+                                     const uint32_t* mask);
+
+/**
+ * Has the instrument restart its network. It does not answer: close the device, and open it again later.
+ * ::RC_NotSupported on links other than Ethernet.
+ */
+VEXO_API int32_t Device_RestartNetwork(DeviceObject** slot);
+
+/** Like Device_RestartNetwork(), for the whole instrument. */
+VEXO_API int32_t Device_Reboot(DeviceObject** slot);
 
 #endif

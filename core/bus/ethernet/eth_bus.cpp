@@ -91,8 +91,9 @@ Status EthBus::SetTxTimeout(std::uint32_t milliseconds) {
     return Command(request_.Build(EthOp_SetTxTimeout, milliseconds));
 }
 
-Status EthBus::SetIPAddr(std::int32_t mode, Bytes settings) {
-    return Command(request_.Build(EthOp_SetIPAddr, mode, settings));
+Status EthBus::SetIPAddr(std::int32_t mode, std::span<const std::uint32_t> settings) {
+    const Bytes bytes(reinterpret_cast<const std::uint8_t*>(settings.data()), settings.size_bytes());
+    return Command(request_.Build(EthOp_SetIPAddr, mode, bytes));
 }
 
 Status EthBus::RestartNetwork() {

@@ -43,7 +43,7 @@ public:
     Status ReadDataPacket(const PacketFormat& format, MutableBytes& buffer) override;
 
     // `settings` is an IPv4 address and mask in mode 0, and 16 address bytes in any other.
-    Status SetIPAddr(std::int32_t mode, Bytes settings);
+    Status SetIPAddr(std::int32_t mode, std::span<const std::uint32_t> settings);
 
     // The instrument does not answer these.
     Status RestartNetwork();

@@ -1,0 +1,84 @@
+// The life of a device: the order of opening, and closing.
+
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "api/device_object.hpp"
+#include "api/guard.hpp"
+#include "core/device/boot_report.hpp"
+#include "core/device/bring_up.hpp"
+#include "core/device/receiver_control.hpp"
+#include "core/device/table_download.hpp"
+
+using namespace vexo;
+
+namespace {
+
+constexpr std::uint16_t kTransferKbAtOpen = 16;
+
+// A failed step goes into the report with its own code, and ends the open with `result` if there is one.
+Status Device_CheckOpenStep(BootInfo& report, Status status, std::optional<Status> result = {}) {
+    RecordError(report, status);
+    return FailAs(status, result.value_or(status));
+}
+
+Status EstablishContact(DeviceCore& core, BootInfo& report) {
+    VEXO_TRY(PowerOn(core, report));
+    VEXO_TRY(ResetReceiver(core));
+    VEXO_TRY(Identify(core, report));
+    return Bus_SetTransferSize(core.bus, kTransferKbAtOpen);
+}
+
+Status PrepareReceiver(DeviceCore& core, BootInfo& report) {
+    VEXO_TRY(Device_CheckOpenStep(report, LoadReceiverCalibration(core, report)));
+    DSP_BenchmarkFFT(core.timings);
+    DSP_BenchmarkDDC(core.timings);
+    VEXO_TRY(Device_CheckOpenStep(report, SendStrategies(core)));
+    // Should this fail, the first configuration that learns the temperature sends the right tables.
+    std::ignore = RefreshDeviceState(core);
+    VEXO_TRY(Device_CheckOpenStep(report, Device_DownloadIFCalibration(core), RC_BusTransferFailed));
+    if (core.traits.receiver.corrects_iq) LoadIqCalibration(core, report);
+    return RC_Ok;
+}
+
+Status BringUp(DeviceObject& device, std::uint32_t index, const DeviceOpenParams& params, BootInfo& report) {
+    DeviceCore& core = device.core;
+    VEXO_TRY(Device_CheckOpenStep(report, Bus_Open(core.bus, params, index), RC_Failed));
+    VEXO_TRY(Device_CheckOpenStep(report, EstablishContact(core, report), RC_BusTransferFailed));
+    if (core.traits.receiver.fitted) {
+        VEXO_TRY(PrepareReceiver(core, report));
+    } else {
+        std::ignore = RefreshDeviceState(core);
+    }
+    return RC_Ok;
+}
+
+}  // namespace
+
+int32_t Device_Open(DeviceObject** slot, uint32_t device_index, const DeviceOpenParams* params,
+                    BootInfo* boot_info) {
+    return Guarded({slot, params, boot_info}, [&]() -> Status {
+        *slot = nullptr;
+        boot_info->ErrorCount = boot_info->WarningCount = 0;
+        auto device = std::make_unique<DeviceObject>();
+        if (const Status status = BringUp(*device, device_index, *params, *boot_info); status != RC_Ok) {
+            Bus_Close(device->core.bus);
+            return status;
+        }
+        *slot = device.release();
+        // An error that did not end the open still has to catch the host's eye.
+        return boot_info->ErrorCount > 0 ? boot_info->ErrorCodes[0] : RC_Ok;
+    });
+}
+
+int32_t Device_Close(DeviceObject** slot) {
+    return WithHandle(slot, {}, [&](DeviceObject&) {
+        const std::unique_ptr<DeviceObject> device(std::exchange(*slot, nullptr));
+        Bus_Close(device->core.bus);
+    });
+}
+
+int32_t Device_PrintBootInformation(const BootInfo* boot_info) {
+    return Guarded({boot_info}, [&] { vexo::Device_PrintBootInformation(*boot_info); });
+}

@@ -1,0 +1,66 @@
+#include "core/device/services.hpp"
+
+#include "core/bus/ethernet/eth_bus.hpp"
+#include "support/numeric.hpp"
+
+namespace vexo {
+namespace {
+
+using enum InstructionCode;
+
+Status Set(Bus& bus, InstructionCode code, std::uint32_t value) {
+    return FailAs(SendRxInstruction(bus, code, static_cast<std::uint16_t>(value)), RC_DeviceNotReady);
+}
+
+// The temperature above which the fan runs, in hundredths of a degree above -40.
+std::uint16_t FanThreshold(std::uint32_t state, double celsius) {
+    constexpr Range kThresholds{-40.0, 160.0};
+    if (state != FanState_Automatic) celsius = state == FanState_Off ? kThresholds.max : kThresholds.min;
+    return Truncate<std::uint16_t>(kThresholds.Clamp(celsius) * 100 - kThresholds.min * 100);
+}
+
+}  // namespace
+
+Status Device_SetSysPowerState(Bus& bus, std::uint32_t state) {
+    return Set(bus, Device_UpdateSysPowerState, state == SysPowerState_Off ? kPowerOff : kPowerOn);
+}
+
+Status Device_SetFanState(Bus& bus, std::uint32_t state, float temperature_celsius) {
+    return Set(bus, Device_UpdateFanState, FanThreshold(state, temperature_celsius));
+}
+
+Status Device_SetGNSSAntennaState(Bus& bus, std::uint32_t state) {
+    return Set(bus, Device_UpdateGNSSAntennaState, state);
+}
+
+Status Device_SetDOCXOWorkMode(Bus& bus, std::uint32_t mode) {
+    return Set(bus, Device_UpdateDOCXOWorkMode, mode);
+}
+
+Status Device_SetIPAddr(Bus& bus, std::int32_t mode, const std::uint32_t* address,
+                        const std::uint32_t* mask) {
+    EthBus* ethernet = AsEthernet(bus);
+    if (ethernet == nullptr) return RC_NotSupported;
+    if (mode != 0) return ethernet->SetIPAddr(mode, {address, 4});
+    if (mask == nullptr) return RC_Failed;
+    return ethernet->SetIPAddr(mode, std::array{*address, *mask});
+}
+
+Status Device_RestartNetwork(Bus& bus) {
+    EthBus* ethernet = AsEthernet(bus);
+    return ethernet != nullptr ? ethernet->RestartNetwork() : RC_NotSupported;
+}
+
+Status Device_Reboot(Bus& bus) {
+    EthBus* ethernet = AsEthernet(bus);
+    return ethernet != nullptr ? ethernet->Reboot() : RC_NotSupported;
+}
+
+void SetFreqResponseCompensation(FreqResponseCompensation& compensation,
+                                 std::span<const double> frequencies_hz, std::span<const float> values_db) {
+    const std::size_t points = std::min(frequencies_hz.size(), FreqResponseCompensation::kMaxPoints);
+    compensation = {.frequencies_hz = {frequencies_hz.data(), frequencies_hz.data() + points},
+                    .values_db = {values_db.data(), values_db.data() + points}};
+}
+
+}  // namespace vexo
