@@ -194,8 +194,7 @@ void Instrument::ObeyTrigger(std::uint8_t code) {
 
 void Instrument::LoadTable(std::uint8_t code, ByteView table) {
     Require(settings_.powered, "the power is off");
-    Require(TableBytes(code) == 0 || table.size() == TableBytes(code), "its length is wrong");
-    Require(code == kLevelTable || receiver_.LoadTable(code, table), "there is no such table");
+    Require(code == kLevelTable || receiver_.LoadTable(code, table), "its code or length is wrong");
 }
 
 Bytes Instrument::Query(std::uint8_t number, std::uint8_t count) const {

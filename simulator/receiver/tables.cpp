@@ -4,36 +4,22 @@
 #include <array>
 #include <cmath>
 
+#include "simulator/protocol.hpp"
 #include "simulator/violation.hpp"
 
 namespace vexo::sim {
 namespace {
 
-constexpr std::uint8_t kGainStrategy = 13;
-constexpr std::uint8_t kFrequencyStrategy = 14;
-constexpr std::uint8_t kWindow = 235;
-constexpr std::uint8_t kMask = 236;
 constexpr std::uint8_t kSmoothedGroupB = 246;
 constexpr std::array<std::uint8_t, 8> kGroupA{241, 242, 243, 248, 249, 250, 251, 252};
 constexpr std::array<std::uint8_t, 2> kGroupB{244, 245};
 
-constexpr std::size_t kGainStrategyBytes = 1884;
-constexpr std::size_t kFrequencyStrategyBytes = 1072;
-constexpr std::size_t kFlatnessBytes = 3 * kIfPoints;
 constexpr std::size_t kMaxBands = 30;
 constexpr const char* kNoFlatness = "an IF flatness table is missing";
 
-bool IsFlatness(std::uint8_t code) {
-    return code == kSmoothedGroupB ||
-           std::ranges::count(kGroupA, code) + std::ranges::count(kGroupB, code) > 0;
-}
-
-// The strategies come in fixed frames, so padding may follow them.
 bool Fits(std::uint8_t code, std::size_t bytes) {
-    if (code == kGainStrategy) return bytes >= kGainStrategyBytes;
-    if (code == kFrequencyStrategy) return bytes >= kFrequencyStrategyBytes;
-    if (code == kWindow || code == kMask) return bytes > 0;
-    return IsFlatness(code) && bytes == kFlatnessBytes;
+    if (code == kWindowTable || code == kMaskTable) return bytes > 0;
+    return TableBytes(code) != 0 && bytes == TableBytes(code);
 }
 
 std::size_t BandOffset(std::size_t band) {
@@ -84,8 +70,8 @@ bool Tables::Load(std::uint8_t code, ByteView table) {
 }
 
 void Tables::ForgetStrategies() {
-    by_code_.erase(kGainStrategy);
-    by_code_.erase(kFrequencyStrategy);
+    by_code_.erase(kGainStrategyTable);
+    by_code_.erase(kFrequencyStrategyTable);
 }
 
 ByteView Tables::Find(std::uint8_t code, const char* otherwise) const {
@@ -95,11 +81,11 @@ ByteView Tables::Find(std::uint8_t code, const char* otherwise) const {
 }
 
 ByteView Tables::FrequencyStrategy() const {
-    return Find(kFrequencyStrategy, "the frequency strategy is missing");
+    return Find(kFrequencyStrategyTable, "the frequency strategy is missing");
 }
 
 ByteView Tables::GainStrategy() const {
-    return Find(kGainStrategy, "the gain strategy is missing");
+    return Find(kGainStrategyTable, "the gain strategy is missing");
 }
 
 std::size_t Tables::BandAt(double frequency_hz) const {
@@ -152,8 +138,8 @@ std::uint32_t Tables::FlatnessAt(ByteView table, double point) {
 
 std::vector<double> Tables::TakeWindow(std::size_t length) {
     constexpr double kFullScale = (1 << 23) - 1;
-    const auto half = DecodeHalfWindow(Find(kWindow, "the window table is missing"), (length + 1) / 2);
-    by_code_.erase(kWindow);
+    const auto half = DecodeHalfWindow(Find(kWindowTable, "the window table is missing"), (length + 1) / 2);
+    by_code_.erase(kWindowTable);
 
     std::vector<double> window(length);
     for (std::size_t i = 0; i < half.size(); ++i) {
@@ -163,7 +149,7 @@ std::vector<double> Tables::TakeWindow(std::size_t length) {
 }
 
 ByteView Tables::Mask() const {
-    const auto found = by_code_.find(kMask);
+    const auto found = by_code_.find(kMaskTable);
     return found == by_code_.end() ? ByteView{} : found->second;
 }
 
