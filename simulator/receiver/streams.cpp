@@ -216,7 +216,7 @@ private:
             return static_cast<std::uint8_t>(
                 std::rint(std::clamp((level_db - kLevelOfCodeZero) / kDbPerCode, 0.F, 255.F)));
         });
-        std::ranges::rotate(codes, codes.begin() + std::ssize(codes) / 2);
+        std::rotate(codes.begin(), codes.begin() + std::ssize(codes) / 2, codes.end());
         return codes;
     }
 

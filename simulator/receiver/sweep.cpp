@@ -188,7 +188,7 @@ private:
 void PutInFftOrder(std::vector<Point>& points, const SweepSettings& sweep) {
     const std::size_t bins = BinsPerHop(sweep);
     if (points.size() != 2 || sweep.fft.detector_width != bins) {
-        std::ranges::rotate(points, points.begin() + std::ssize(points) / 2);
+        std::rotate(points.begin(), points.begin() + std::ssize(points) / 2, points.end());
         return;
     }
     // The two points of a hop that is a single cell: their positions are in that order too.
