@@ -54,7 +54,7 @@ Baseband FrontEnd::Receive(const Route& route, double tuning_hz, Shaping shaping
     const Hardware& hardware = state_.hardware;
     const Scene& scene = state_.scene;
     const int temperature = state_.temperature;
-    const bool direct = hardware.Bands()[route.band].flags.Direct();
+    const bool direct = hardware.Bands().at(route.band).flags.Direct();
     const double if_gain_db = direct ? 0 : Hardware::IfGain(route.if_row, route.if_column, temperature);
     const double highest_dbm = -std::min<double>(record_.gain_db, TopGainDb(route.band));
 

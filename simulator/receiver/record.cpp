@@ -47,7 +47,7 @@ FlatnessRule DecodeFlatnessRule(ByteView bytes, std::size_t shift_offset) {
 void DecodeHopGrid(ByteView bytes, SweepSettings& sweep) {
     sweep.first_hz = static_cast<double>(Get<int64_t>(bytes, 40));
     const double range_hz = static_cast<double>(Get<int64_t>(bytes, 48)) - sweep.first_hz;
-    Require(range_hz >= 0, "the sweep ends before it starts");
+    Require(range_hz >= -1, "the sweep ends before it starts");  // a single hop's ends are rounded apart
 
     double tunings = 0;
     sweep.step_came_as_count = Get<uint32_t>(bytes, 60) == 0xFFFFFFFF;
