@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "vexo/dsp.h"
+#include "vexo/analysis.h"
 
 namespace vexo {
 namespace {

@@ -27,13 +27,11 @@ void FillCosineSum(std::span<const double> weights, double divisor, std::span<do
     }
 }
 
-void FillHann(std::span<double> window) {
-    const double step = kTwoPi / static_cast<double>(window.size());
-    for (std::size_t k = 0; k < window.size(); ++k)
-        window[k] = 0.5 * (1 - std::cos(static_cast<double>(k) * step));
-}
-
 }  // namespace
+
+double HannCoefficient(std::size_t k, std::size_t count) {
+    return 0.5 * (1 - std::cos(static_cast<double>(k) * (kTwoPi / static_cast<double>(count))));
+}
 
 void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window) {
     switch (type) {
@@ -41,7 +39,9 @@ void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window) {
         case WindowType_BlackmanNuttall:
             FillCosineSum(kBlackmanNuttall, std::pow(10.0, kBlackmanNuttallExcessDb / 20), window);
             break;
-        case WindowType_Hann: FillHann(window); break;
+        case WindowType_Hann:
+            for (std::size_t k = 0; k < window.size(); ++k) window[k] = HannCoefficient(k, window.size());
+            break;
         default: std::ranges::fill(window, 1.0);
     }
 }

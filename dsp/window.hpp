@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vexo {
+
+// Coefficient `k` of a periodic Hann window of `count`.
+double HannCoefficient(std::size_t k, std::size_t count);
 
 // Fills `window` with a periodic WindowType, or with ones for any other type.
 void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window);

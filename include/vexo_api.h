@@ -14,6 +14,8 @@
 #ifndef VEXO_API_H
 #define VEXO_API_H
 
+#include "vexo/analysis.h"
+#include "vexo/asd.h"
 #include "vexo/common.h"
 #include "vexo/device.h"
 #include "vexo/dsp.h"

@@ -7,30 +7,17 @@
 
 #include "dsp/angles.hpp"
 #include "dsp/ddc/simd.hpp"
+#include "dsp/oscillator_table.hpp"
 #include "support/numeric.hpp"
 
 namespace vexo {
 namespace {
 
 // The top bits of the phase index the table.
-constexpr unsigned kIndexBits = 18;
-constexpr unsigned kIndexShift = 32 - kIndexBits;
-constexpr std::size_t kTableSize = std::size_t{1} << kIndexBits;
+constexpr unsigned kIndexShift = 32 - kOscillatorBits;
 
 // Samples are converted and then mixed this many at a time, while they are still in the nearest cache.
 constexpr std::size_t kChunkSamples = 1024;
-
-std::vector<Sample> OscillatorTable() {
-    constexpr std::size_t kQuarter = kTableSize / 4;
-    std::vector<Sample> table(kTableSize);
-    for (std::size_t i = 0; i < kQuarter; ++i) {
-        table[i] = Sample(std::polar(1.0, static_cast<double>(i) * kTwoPi / kTableSize));
-    }
-    for (std::size_t i = kQuarter; i < kTableSize; ++i) {
-        table[i] = {-table[i - kQuarter].imag(), table[i - kQuarter].real()};
-    }
-    return table;
-}
 
 // Mixes in place. Both loops round alike, so it does not matter which of them a sample falls to.
 VEXO_CLONED_FOR("avx2")

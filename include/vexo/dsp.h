@@ -1,6 +1,6 @@
 /**
  * @file
- * Signal processing on arrays that the host already has. None of it needs an instrument.
+ * Signal processing on samples that the host already has. None of it needs an instrument.
  */
 #ifndef VEXO_DSP_H
 #define VEXO_DSP_H
@@ -191,12 +191,5 @@ VEXO_API void DSP_Convolution(const float* a, const float* b, uint32_t a_count, 
 VEXO_API void DSP_Decimate(const uint32_t* in, uint32_t* out, uint64_t count, uint32_t factor);
 
 /** @} */
-
-/** How DSP_TraceSmooth() smooths. */
-enum SmoothMethod {
-    SmoothMethod_MovingAverage = 0, /**< The mean of the window around each point. */
-    SmoothMethod_Median = 1,        /**< Its median; of an even count, the lower middle value. */
-    SmoothMethod_Polynomial = 2     /**< One least-squares polynomial through all the points. */
-};
 
 #endif

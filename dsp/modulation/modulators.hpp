@@ -1,0 +1,41 @@
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "dsp/modulation/waveform.hpp"
+#include "vexo/asd.h"
+
+namespace vexo {
+
+// Two arrays of one length, and of that of the modulating `signal` where there is one.
+struct IqArrays {
+    std::span<std::int16_t> i;
+    std::span<std::int16_t> q;
+};
+
+void ASD_GenerateAMWaveform(const ASD_AMProfile& profile, WaveformGenerator& source, std::span<float> signal,
+                            IqArrays out);
+
+class FmModulator {
+public:
+    void ASD_GenerateFMWaveform(const ASD_FMProfile& profile, WaveformGenerator& source,
+                                std::span<float> signal, IqArrays out);
+
+private:
+    // Made when first needed: it takes 2 MiB.
+    std::vector<std::complex<float>> table_;
+    std::size_t index_ = 0;
+};
+
+class PulseGenerator {
+public:
+    void ASD_GeneratePulseWaveform(const ASD_PulseProfile& profile, IqArrays out);
+
+private:
+    std::uint32_t phase_ = 0;
+};
+
+}  // namespace vexo
