@@ -19,6 +19,7 @@
 #include "vexo/common.h"
 #include "vexo/device.h"
 #include "vexo/dsp.h"
+#include "vexo/firmware.h"
 #include "vexo/network.h"
 
 #endif

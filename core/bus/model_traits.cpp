@@ -98,6 +98,7 @@ FirmwareTraits FirmwareOf(FirmwareVersion mcu, FirmwareVersion fpga) {
         .old_if_tables = fpga.OlderThan(6) || mcu.OlderThan(15),
         .takes_hop_count = mcu.OnCurrentLine() && mcu.release > 25,
         .lacks_min_max_pairs = fpga.OnCurrentLine() && fpga.release < 3,
+        .old_bootloader = mcu.OlderThan(26),
     };
 }
 
@@ -116,6 +117,7 @@ ModelTraits TraitsOf(const DeviceInfo& info) {
         .transmitter = TransmitterOf(model),
         .firmware =
             FirmwareOf(FirmwareVersion(info.MCUFirmwareVersion), FirmwareVersion(info.FPGAFirmwareVersion)),
+        .boot_image = model.In(51, 59) ? "IAP_BOOT_RUV.bin" : "IAP_BOOT_RUX.bin",
     };
 }
 

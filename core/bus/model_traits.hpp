@@ -47,6 +47,7 @@ struct FirmwareTraits {
     bool old_if_tables;        // a leading unity table, and fewer fractional bits
     bool takes_hop_count;      // in place of the hop step, and reports no usable hop width
     bool lacks_min_max_pairs;  // in its detectors
+    bool old_bootloader;       // an update of the microcontroller must replace it first
 };
 
 struct ModelTraits {
@@ -54,6 +55,7 @@ struct ModelTraits {
     ReceiverTraits receiver;
     TransmitterTraits transmitter;
     FirmwareTraits firmware;
+    const char* boot_image;  // the file that holds the microcontroller's bootloader
 };
 
 ModelTraits TraitsOf(const DeviceInfo& info);

@@ -109,8 +109,11 @@ int UsbDevice::ClaimBulkEndpoints() {
 int UsbDevice::Control(UsbRequest request, std::uint16_t value, std::uint16_t index, MutableBytes data) {
     const auto type = static_cast<std::uint8_t>((request & unsigned{LIBUSB_ENDPOINT_DIR_MASK}) |
                                                 LIBUSB_REQUEST_TYPE_CLASS | LIBUSB_RECIPIENT_DEVICE);
-    return libusb_control_transfer(handle_, type, request, value, index, data.data(),
-                                   static_cast<std::uint16_t>(data.size()), Finite(timeouts_.control_ms));
+    const int moved =
+        libusb_control_transfer(handle_, type, request, value, index, data.data(),
+                                static_cast<std::uint16_t>(data.size()), Finite(timeouts_.control_ms));
+    last_control_status_ = moved < 0 ? RC_BusTransferFailed : RC_Ok;
+    return moved;
 }
 
 Status UsbDevice::ControlWrite(UsbRequest request, std::uint16_t value, std::uint16_t index, Bytes data) {

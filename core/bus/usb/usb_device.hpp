@@ -44,6 +44,9 @@ public:
     Status ControlRead(UsbRequest request, std::uint16_t value, std::uint16_t index, MutableBytes data,
                        std::size_t* received = nullptr);
 
+    // RC_BusTransferFailed if the latest control request ended in a USB error. Moving nothing is none.
+    Status LastControlStatus() const { return last_control_status_; }
+
     // Cuts `buffer` down to the bytes that came. Fails with RC_PacketTimeout or RC_Failed.
     Status BulkRead(MutableBytes& buffer);
 
@@ -67,6 +70,7 @@ private:
     std::uint8_t bulk_in_ = 0;
     std::uint8_t bulk_out_ = 0;
     UsbTimeouts timeouts_;
+    Status last_control_status_ = RC_Ok;
 };
 
 }  // namespace vexo
