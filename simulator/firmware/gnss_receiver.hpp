@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "simulator/bytes.hpp"
+
+namespace vexo::sim {
+
+// Puts the GNSS receiver's firmware together from its frames. Throws a Violation at one that is malformed or
+// out of turn.
+class GnssReceiver {
+public:
+    // Frame 0 is the one that starts an update.
+    std::optional<std::size_t> refused_frame;
+
+    // Nothing until the last frame of an update has come.
+    const std::optional<Bytes>& Flashed() const { return flashed_; }
+
+    // Returns the answer.
+    Bytes TakeFrame(ByteView frame, std::uint16_t wait_ms);
+
+private:
+    std::optional<Bytes> incoming_;
+    std::size_t frames_ = 0;
+    std::optional<Bytes> flashed_;
+};
+
+}  // namespace vexo::sim
