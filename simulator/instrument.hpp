@@ -10,6 +10,7 @@
 
 #include "simulator/bytes.hpp"
 #include "simulator/faults.hpp"
+#include "simulator/firmware/loaders.hpp"
 #include "simulator/journal.hpp"
 #include "simulator/packet.hpp"
 #include "simulator/receiver/receiver.hpp"
@@ -56,6 +57,13 @@ public:
     void SetTemperature(std::int16_t hundredths);
     void SetGnss(const Gnss& gnss);
     void FireExternalTrigger();
+
+    // Reaches the parts that take new firmware, between two transfers.
+    template <class Action>
+    auto WithLoaders(Action action) {
+        const std::lock_guard lock(mutex_);
+        return action(loaders_);
+    }
 
     // From the next start on, packets come from here instead of the receiver.
     void ReplaceSource(SourceFactory factory);
@@ -110,6 +118,7 @@ private:
     Bytes record_;           // empty until configured
     Bytes level_table_;      // as far as it has come
 
+    Loaders loaders_;
     Receiver receiver_;
     SourceFactory source_factory_;
     std::unique_ptr<PacketSource> source_;  // while running; it may refer to the receiver

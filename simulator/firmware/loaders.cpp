@@ -5,7 +5,12 @@
 namespace vexo::sim {
 namespace {
 
-enum FrameCode : std::uint8_t { kYmodemBlock = 1, kEnterBootloader = 12, kFpgaData = 254, kFpgaCommand = 255 };
+enum FrameCode : std::uint8_t {
+    kYmodemBlock = 1,
+    kEnterBootloader = 12,
+    kFpgaData = 254,
+    kFpgaCommand = 255
+};
 
 }  // namespace
 

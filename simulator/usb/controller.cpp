@@ -1,6 +1,7 @@
 #include "simulator/usb/controller.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,6 @@ Bytes BusInfo() {
 }
 
 Command DecodeQuery(ByteView frame) {
-    Require(frame[0] == kQueryRegisters, "a pass-through write is no register query");
     RequireZeros(frame.subspan(kFrameHeadBytes), "a query is not padded with zeros");
     return {Command::Kind::kQuery, frame[2], frame[1]};
 }
@@ -86,15 +86,17 @@ std::optional<Bytes> UsbController::Control(const Transfer& transfer) {
         case kInstructionWrite:
             RequireSetup(transfer, kControlOut, 0, 0, transfer.length);
             return AnswerIf(Write(transfer.data));
-        case kPassThroughWrite:
-            RequireSetup(transfer, kControlOut, kQueryTimeoutMs, kRegisterReplyBytes, kFrameBytes);
-            response_ = instrument_.Execute(DecodeQuery(transfer.data));
-            return AnswerIf(response_.has_value());
+        case kPassThroughWrite: response_ = PassThrough(transfer); return AnswerIf(response_.has_value());
         case kReadResponse:
-            RequireSetup(transfer, kControlIn, kRegisterReplyBytes, 1, kRegisterReplyBytes);
             Require(response_.has_value(), "a response is read without a query");
+            RequireSetup(transfer, kControlIn, response_->size(), 1, response_->size());
             response_->resize(std::min(response_->size(), instrument_.Faults().TakeQueryReplyLimit()));
             return std::exchange(response_, std::nullopt);
+        case kReadAck: {
+            const Bytes answer = instrument_.WithLoaders(std::mem_fn(&Loaders::Acknowledgement));
+            RequireSetup(transfer, kControlIn, answer.size(), 0, answer.size());
+            return answer;
+        }
         case kReadBusInfo:
             RequireSetup(transfer, kControlIn, kBusInfoBytes, 0, kBusInfoBytes);
             instrument_.Execute({Command::Kind::kBusInfo});
@@ -107,6 +109,21 @@ std::optional<Bytes> UsbController::Control(const Transfer& transfer) {
             return AnswerIf(instrument_.Execute({Command::Kind::kPrepareStart}).has_value(), transfer.length);
         default: throw Violation("there is no control request " + std::to_string(transfer.request));
     }
+}
+
+// The value is how long to wait for the answer, and the index how long that answer is.
+std::optional<Bytes> UsbController::PassThrough(const Transfer& transfer) {
+    using enum Transfer::Kind;
+    response_.reset();
+    RequireSetup(transfer, kControlOut, transfer.value, transfer.index, kFrameBytes);
+    if (transfer.data[0] == kQueryRegisters) {
+        RequireSetup(transfer, kControlOut, kQueryTimeoutMs, kRegisterReplyBytes, kFrameBytes);
+        return instrument_.Execute(DecodeQuery(transfer.data));
+    }
+    const Bytes answer = instrument_.WithLoaders(
+        [&](Loaders& loaders) { return loaders.TakePassThrough(transfer.data, transfer.value); });
+    RequireSetup(transfer, kControlOut, transfer.value, answer.size(), kFrameBytes);
+    return answer;
 }
 
 std::optional<Bytes> UsbController::SetTransferSize(std::uint16_t kb) {
@@ -135,6 +152,8 @@ bool UsbController::Write(ByteView data) {
 }
 
 bool UsbController::TakeFrame(ByteView frame) {
+    if (instrument_.WithLoaders([&](Loaders& loaders) { return loaders.TakeFrame(frame); })) return true;
+
     const std::uint8_t code = frame[0];
     const auto parameter = Get<std::uint16_t>(frame, 1);
     const ByteView rest = frame.subspan(kFrameHeadBytes);

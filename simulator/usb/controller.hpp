@@ -11,6 +11,7 @@ namespace vexo::sim {
 enum UsbRequest : std::uint8_t {
     kInstructionWrite = 0x01,
     kPassThroughWrite = 0x02,
+    kReadAck = 0x81,
     kReadBusInfo = 0x82,
     kSetTransferSize = 0x84,
     kPrepareStart = 0x85,
@@ -39,6 +40,7 @@ private:
 
     std::optional<Bytes> Dispatch(const Transfer& transfer);
     std::optional<Bytes> Control(const Transfer& transfer);
+    std::optional<Bytes> PassThrough(const Transfer& transfer);
     bool Write(ByteView data);
     bool TakeFrame(ByteView frame);
     bool TakeBlockFrame(ByteView frame);

@@ -1,0 +1,72 @@
+#include "core/firmware/update.hpp"
+#include "tests/core/firmware/update_bench.hpp"
+
+namespace vexo {
+namespace {
+
+using test::ImageOf;
+using test::UpdateBench;
+
+Status Update(UpdateBench& bench, std::size_t image_size) {
+    return bench.Run(Device_FPGAFirmwareUpdate, bench.Save(ImageOf(image_size)));
+}
+
+TEST(FpgaUpdate, ImageArrivesWhole) {
+    // Last packets of 1 and 5 bytes have lengths that read like the commands to begin and to finish.
+    for (const std::size_t size : {0, 1, 196, 197, 198, 202, 3 * 197}) {
+        UpdateBench bench;
+        EXPECT_EQ(Update(bench, size), RC_Ok) << size;
+        EXPECT_EQ(bench.Loaders().fpga.Flashed(), ImageOf(size)) << size;
+    }
+}
+
+TEST(FpgaUpdate, ShowsItsProgress) {
+    UpdateBench bench;
+    ASSERT_EQ(Update(bench, 400), RC_Ok);
+    EXPECT_EQ(bench.printed,
+              "Application 1 Hardware upgrade in progress...\nErase Flash, please wait...\nErase completed!\n"
+              "Data packet number is 3\nDownloading...  0.00%" +
+                  test::Redrawn({"  0.00%", " 33.33%", " 66.67%"}) + "\nFPGA firmware update completed!\n");
+}
+
+TEST(FpgaUpdate, WaitsOnlySoLongForTheLoader) {
+    const struct {
+        std::size_t reads_to_begin, reads_to_erase;
+        Status result;
+    } cases[] = {{19, 299, RC_Ok}, {20, 0, RC_FirmwareStartFailed}, {0, 300, RC_FirmwareEraseTimeout}};
+    for (const auto& slow : cases) {
+        UpdateBench bench;
+        bench.instrument.WithLoaders([&](sim::Loaders& loaders) {
+            loaders.fpga.reads_to_begin = slow.reads_to_begin;
+            loaders.fpga.reads_to_erase = slow.reads_to_erase;
+        });
+        EXPECT_EQ(Update(bench, 10), slow.result);
+    }
+}
+
+TEST(FpgaUpdate, GoesOnWhenPacketsAreNotConfirmed) {
+    UpdateBench bench;
+    bench.instrument.WithLoaders([](sim::Loaders& loaders) { loaders.fpga.confirms_packets = false; });
+    EXPECT_EQ(Update(bench, 200), RC_Ok);
+    EXPECT_EQ(bench.Loaders().fpga.Flashed(), ImageOf(200));
+    EXPECT_EQ(bench.Transfers(), 6U + 2 * (4 + 20) + 2);
+}
+
+TEST(FpgaUpdate, NeverReportsSuccessWithAHoleInTheImage) {
+    // The result for each transfer that fails. A failed read of the status is simply repeated.
+    const Status results[] = {
+        -21, -21, 0,  0,  0, 0,  // begin, erase
+        -8,  -8,  -8, -8, 0,     // first packet, its length, its confirmation
+        -8,  -8,  -8, -8, 0,     // second packet
+        -24, -24,                // finish
+    };
+    for (std::size_t failing = 0; failing < std::size(results); ++failing) {
+        UpdateBench bench;
+        bench.Fail(failing);
+        EXPECT_EQ(Update(bench, 200), results[failing]) << failing;
+        EXPECT_EQ(bench.Loaders().fpga.Flashed() == ImageOf(200), results[failing] == RC_Ok) << failing;
+    }
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,146 @@
+#include "core/firmware/update.hpp"
+#include "tests/core/firmware/update_bench.hpp"
+
+namespace vexo {
+namespace {
+
+using test::ImageOf;
+using test::UpdateBench;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using File = sim::McuBootloader::File;
+
+constexpr std::uint32_t kOldVersion = 0x3719;
+
+// The transfers of an update: 2 for the reset and 2 for the query. Then in each attempt 4 for the power, 4 to
+// enter the bootloader, 2 for the header, 3 for each block and 4 to end.
+constexpr std::size_t kFirstAttempt = 4;
+constexpr std::size_t kBeforeBlocks = 10;
+
+Status Update(UpdateBench& bench, const std::string& path) {
+    return bench.Run(Device_MCUFirmwareUpdate, path, bench.note_pause);
+}
+
+TEST(McuUpdate, ImageArrivesWhole) {
+    // The largest takes the block number past 255.
+    for (const std::size_t size : {0, 1, 127, 128, 129, 256 * 128 + 1}) {
+        UpdateBench bench;
+        const std::string path = bench.Save(ImageOf(size));
+        EXPECT_EQ(Update(bench, path), RC_Ok) << size;
+        EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(size)})) << size;
+    }
+}
+
+TEST(McuUpdate, TakesItsStepsInOrderAndShowsItsProgress) {
+    UpdateBench bench;
+    ASSERT_EQ(Update(bench, bench.Save(ImageOf(300))), RC_Ok);
+    EXPECT_THAT(bench.instrument.Log().Summary(),
+                ElementsAre("instruction 11(0)", "query 137x12", "instruction 247(0)", "instruction 247(1)"));
+    EXPECT_THAT(bench.pauses_ms, ElementsAre(100, 100, 10, 100, 3000, 100, 50));
+    EXPECT_EQ(bench.printed,
+              "Ready to update MCU firmware, please wait for about 3 minutes\nUpdating...  0.00%" +
+                  test::Redrawn({" 33.33%", " 66.67%", "100.00%"}) + "\n");
+}
+
+TEST(McuUpdate, OldFirmwareGetsItsModelsBootImageFirst) {
+    const struct {
+        std::uint16_t model;
+        std::uint32_t version;
+        std::string boot_image;
+    } cases[] = {
+        {50, 0x3719, "IAP_BOOT_RUX.bin"},
+        {51, 0x3719, "IAP_BOOT_RUV.bin"},
+        {59, 0x36FF, "IAP_BOOT_RUV.bin"},
+        {60, 0x3800, "IAP_BOOT_RUX.bin"},
+        {60, 0x371A, ""},
+    };
+    for (const auto& [model, version, boot_image] : cases) {
+        UpdateBench bench({.model = model, .mcu_version = version});
+        std::vector<File> files;
+        if (!boot_image.empty()) files.push_back({bench.Save(ImageOf(200), boot_image), ImageOf(200)});
+        files.push_back({bench.Save(ImageOf(300)), ImageOf(300)});
+
+        EXPECT_EQ(Update(bench, files.back().name), RC_Ok) << model;
+        EXPECT_EQ(bench.Loaders().mcu.Flashed(), files) << model;
+        EXPECT_EQ(bench.printed.find("%\nMCU new boot is ready\n") != std::string::npos, !boot_image.empty());
+    }
+}
+
+TEST(McuUpdate, OldFirmwareStaysUntilItsBootImageIsIn) {
+    UpdateBench bench({.mcu_version = kOldVersion});
+    const std::string path = bench.Save(ImageOf(300));
+    EXPECT_EQ(Update(bench, path), RC_FirmwareFileOpenFailed);
+
+    bench.Save(ImageOf(200), "IAP_BOOT_RUX.bin");
+    bench.Fail(kBeforeBlocks);
+    EXPECT_EQ(Update(bench, path), RC_BusTransferFailed);
+    EXPECT_THAT(bench.Loaders().mcu.Flashed(), IsEmpty());
+}
+
+TEST(McuUpdate, AnInstrumentThatDoesNotSayWhatItIsGetsNoBootImage) {
+    UpdateBench bench({.mcu_version = kOldVersion});
+    bench.Fail(2);
+    const std::string path = bench.Save(ImageOf(300));
+    EXPECT_EQ(Update(bench, path), RC_Ok);
+    EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(300)}));
+}
+
+TEST(McuUpdate, AnUnusableFileLeavesTheInstrumentAlone) {
+    UpdateBench bench({.mcu_version = 0x371A});
+    const auto path_of_length = [&](std::size_t length) {
+        return bench.Save(ImageOf(300), std::string(length - bench.folder.Path().native().size() - 1, 'x'));
+    };
+    EXPECT_EQ(Update(bench, bench.folder.Path() / "missing.bin"), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(Update(bench, bench.folder.Path()), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(Update(bench, path_of_length(194)), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(bench.Transfers(), 0U);
+
+    // With its terminator and "300", this path ends on the frame's last byte.
+    EXPECT_EQ(Update(bench, path_of_length(193)), RC_Ok);
+    EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path_of_length(193), ImageOf(300)}));
+}
+
+TEST(McuUpdate, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
+    for (const auto& [busy_reads, further_reads] : {std::pair{3, 3}, {99, 10}}) {
+        UpdateBench bench;
+        bench.instrument.WithLoaders([reads = busy_reads](auto& loaders) { loaders.mcu.busy_reads = reads; });
+        EXPECT_EQ(Update(bench, bench.Save({})), RC_Ok);
+        EXPECT_EQ(bench.Transfers(), kFirstAttempt + kBeforeBlocks + further_reads + 4);
+    }
+}
+
+TEST(McuUpdate, ABootloaderMayStartWithoutAWord) {
+    UpdateBench bench;
+    bench.instrument.Faults().ShortenQueryReplies(0, {.skip = 1, .times = 1});
+    EXPECT_EQ(Update(bench, bench.Save({})), RC_Ok);
+    EXPECT_EQ(bench.Transfers(), kFirstAttempt + kBeforeBlocks + 4);
+}
+
+TEST(McuUpdate, RecoversFromAnyFailedTransferButOneOfThePower) {
+    for (std::size_t failing = 0; failing < kFirstAttempt + kBeforeBlocks + 2 * 3 + 4; ++failing) {
+        UpdateBench bench;
+        const std::string path = bench.Save(ImageOf(200));
+        bench.Fail(failing);
+        if (failing >= kFirstAttempt && failing < kFirstAttempt + 4) {
+            EXPECT_EQ(Update(bench, path), RC_Failed) << failing;
+        } else {
+            EXPECT_EQ(Update(bench, path), RC_Ok) << failing;
+            EXPECT_THAT(bench.Loaders().mcu.Flashed(), testing::Contains(File{path, ImageOf(200)}))
+                << failing;
+        }
+    }
+}
+
+TEST(McuUpdate, MakesTenAttempts) {
+    for (const auto& [failures, result] : {std::pair{9, RC_Ok}, {10, RC_BusTransferFailed}}) {
+        UpdateBench bench;
+        // Each of these attempts ends with its first block.
+        for (int attempt = 0; attempt < failures; ++attempt)
+            bench.Fail(kFirstAttempt + attempt * (kBeforeBlocks + 3) + kBeforeBlocks);
+        EXPECT_EQ(Update(bench, bench.Save(ImageOf(300))), result);
+        EXPECT_THAT(bench.instrument.Log().Summary(), testing::Contains("instruction 247(0)").Times(10));
+    }
+}
+
+}  // namespace
+}  // namespace vexo
