@@ -65,7 +65,7 @@ void Device_GenerateLinearIFCalibration(std::span<const float, IfaCalData::kDown
     std::array<float, IfaCalData::kDownloadPoints> inverse{};
     std::ranges::transform(response_db, inverse.begin(),
                            [](float level_db) { return static_cast<float>(std::pow(10.0, -level_db / 20)); });
-    std::ranges::rotate(inverse, inverse.begin() + inverse.size() / 2);
+    std::rotate(inverse.begin(), inverse.begin() + inverse.size() / 2, inverse.end());
 
     const float smallest = std::ranges::min(inverse);
     std::ranges::transform(inverse, linear.begin(), [smallest](float value) { return value / smallest; });

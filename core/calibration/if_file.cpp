@@ -23,7 +23,7 @@ constexpr double kSmoothedFraction = 0.8;
 constexpr std::uint32_t kSmoothingWindow = 300;
 
 std::vector<float> SwapHalves(std::vector<float> values) {
-    std::ranges::rotate(values, values.begin() + std::ssize(values) / 2);
+    std::rotate(values.begin(), values.begin() + std::ssize(values) / 2, values.end());
     return values;
 }
 
@@ -41,7 +41,7 @@ IfFlatnessTable Smoothed(const IfFlatnessTable& table) {
     const std::size_t start = (response.size() - end) / 2;
     DSP_SmoothMovingAverage(std::span(response).first(end).subspan(start), kSmoothingWindow);
 
-    std::ranges::rotate(response, response.end() - std::ssize(response) / 2);
+    std::rotate(response.begin(), response.end() - std::ssize(response) / 2, response.end());
     IfFlatnessTable smoothed{.linear = std::move(response)};
     DeriveFactors(smoothed);
     return smoothed;
