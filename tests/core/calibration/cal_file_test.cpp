@@ -1,0 +1,156 @@
+#include "core/calibration/cal_file.hpp"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "core/calibration/gain_selection.hpp"
+#include "core/calibration/if_download.hpp"
+#include "core/calibration/if_file.hpp"
+#include "core/calibration/rf_file.hpp"
+#include "core/calibration/scanner.hpp"
+#include "support/files.hpp"
+#include "tests/core/calibration/sample_files.hpp"
+#include "tests/harness/scratch_directory.hpp"
+
+namespace vexo::test {
+namespace {
+
+template <typename T>
+void ExpectToReadAsAStreamDoes(const std::string& text) {
+    SCOPED_TRACE(text);
+    std::istringstream stream(text);
+    Scanner scanner(text);
+    for (int number = 0; number < 2; ++number) {
+        T expected{};
+        EXPECT_EQ(scanner.TryNumber<T>(), stream >> expected ? std::optional(expected) : std::nullopt);
+    }
+}
+
+TEST(Scanner, ReadsNumbersAsAStreamDoes) {
+    for (const char* text : {"",
+                             " \t\r\n7",
+                             "+7 -7",
+                             "+-7",
+                             "- 7",
+                             "007",
+                             "0x10",
+                             "1,5",
+                             "1.5",
+                             ".5 5.",
+                             ".",
+                             "1-2",
+                             "1e3",
+                             "1E+3 1e-3",
+                             "1e",
+                             "1e+",
+                             "1e39",
+                             "1e-60",
+                             "1e400",
+                             "1e-400",
+                             "nan",
+                             "-inf",
+                             "32767 32768",
+                             "-32768 -32769",
+                             "65535 65536",
+                             "-1 -65536",
+                             "-9223372036854775808",
+                             "18446744073709551615 18446744073709551616"}) {
+        ExpectToReadAsAStreamDoes<std::int16_t>(text);
+        ExpectToReadAsAStreamDoes<std::uint16_t>(text);
+        ExpectToReadAsAStreamDoes<std::int64_t>(text);
+        ExpectToReadAsAStreamDoes<std::uint64_t>(text);
+        ExpectToReadAsAStreamDoes<float>(text);
+        ExpectToReadAsAStreamDoes<double>(text);
+    }
+}
+
+TEST(Scanner, SkipsAtMost299CharactersAndAtLeastOne) {
+    Scanner far(std::string(299, 'x') + "42*");
+    far.SkipTo('*');
+    EXPECT_EQ(far.TryNumber<std::int32_t>(), 42);
+
+    Scanner adjacent("\t42");
+    adjacent.Label();
+    EXPECT_EQ(adjacent.TryNumber<std::int32_t>(), std::nullopt);
+
+    Scanner no_tab(std::string(300, 'x') + "\t42");
+    no_tab.SkipPastTab();
+    EXPECT_EQ(no_tab.TryNumber<std::int32_t>(), std::nullopt);
+}
+
+TEST(CalFile, IsNamedByModelUidAndKind) {
+    EXPECT_EQ(CalFile_GetPath({"/cal", 5, 0xabc}, CalFileKind::kIq), "/cal/005_abc_iqcal.txt");
+    EXPECT_EQ(CalFile_GetPath({"/cal", 1234, ~0ULL}, CalFileKind::kIf),
+              "/cal/1234_ffffffffffffffff_ifacal.txt");
+    EXPECT_EQ(CalFile_DefaultDirectory(), ExecutableDirectory() / "CalFile");
+}
+
+TEST(CalFile, PrefersTheOwnFileAndNeverCoversForADamagedOne) {
+    const ScratchDirectory folder;
+    const CalFileLocation location{folder.Path(), 23, 0x12ab};
+    ReceiverCalibration calibration;
+    EXPECT_EQ(CalFile_LoadRFACal(location, calibration), RC_RFCalFileMissing);
+
+    folder.Write("023_ff00aa00_rfacal.txt", RfFile());
+    const auto own = folder.Write("023_12ab_rfacal.txt", Replaced(RfFile(), "*Bands\t2", "*Bands\t31"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CalFile_LoadRFACal(location, calibration), RC_RFCalFileMissing);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::EndsWith(own.string() + ", line 4: expected the band count (0 to 30)\n"));
+    EXPECT_FALSE(calibration.rfa);
+    EXPECT_EQ(calibration.ref_clock_hz, 10e6);
+
+    folder.Write("023_12ab_rfacal.txt", Replaced(RfFile(), "10000012.5", "1"));
+    EXPECT_EQ(CalFile_LoadRFACal(location, calibration), RC_Ok);
+    EXPECT_EQ(calibration.ref_clock_hz, 9'999'000);
+
+    std::filesystem::remove(own);
+    EXPECT_EQ(CalFile_LoadRFACal(location, calibration), RC_RFCalDefaultUsed);
+    EXPECT_EQ(calibration.ref_clock_hz, 10'000'012.5);
+}
+
+TEST(CalFile, RewritingTheClockLeavesEveryOtherByte) {
+    const ScratchDirectory folder;
+    const CalFileLocation location{folder.Path(), 23, 1};
+    folder.Write("023_ff00aa00_rfacal.txt", RfFile());
+    EXPECT_EQ(CalFile_WriteRefClkFreq(location, 10e6), RC_RFCalFileMissing);
+
+    const std::string expected = Replaced(RfFile(), "10000012.5", "9999999.250000");
+    const std::string without_entry = Replaced(RfFile(), "*RefClkFreq\t10000012.5\n", "");
+    const std::pair<std::string, std::string> rewrites[] = {
+        {RfFile(), expected},
+        {Replaced(RfFile(), "10000012.5", "1.00000125000000000000e+7"), expected},
+        {without_entry, expected},
+        {WithCrLf(RfFile()), WithCrLf(expected)},
+        {WithCrLf(without_entry), WithCrLf(expected)},
+    };
+    for (const auto& [before, after] : rewrites) {
+        const auto path = folder.Write("023_1_rfacal.txt", before);
+        EXPECT_EQ(CalFile_WriteRefClkFreq(location, 9'999'999.25), RC_Ok);
+        EXPECT_EQ(ReadWholeFile(path), after);
+    }
+
+    // The second of these loads, but would not with an entry added.
+    for (const std::string& text : {std::string("no key"), std::string(300, 'x') + without_entry}) {
+        const auto path = folder.Write("023_1_rfacal.txt", text);
+        EXPECT_EQ(CalFile_WriteRefClkFreq(location, 10e6), RC_RFCalFileMissing);
+        EXPECT_EQ(ReadWholeFile(path), text);
+    }
+}
+
+TEST(CalFile, TheBuildProvidesWhatTheVirtualInstrumentNeeds) {
+    const CalFileLocation location{ExecutableDirectory().parent_path() / "CalFile", 0, 0x12345678};
+    ReceiverCalibration calibration;
+    ASSERT_EQ(CalFile_LoadRFACal(location, calibration), RC_RFCalDefaultUsed);
+    ASSERT_EQ(CalFile_LoadIFACal(location, {}, calibration), RC_IFCalDefaultUsed);
+    EXPECT_EQ(PlanIfDownload(calibration.ifa, 0).transfers.size(), 4U);
+
+    RxGainResult gain;
+    EXPECT_EQ(Device_SelectRxGainState(calibration, {.start_hz = 9e3, .stop_hz = 6e9, .level_db = -3}, gain),
+              RC_Ok);
+    EXPECT_EQ(gain.level_db, -3);
+}
+
+}  // namespace
+}  // namespace vexo::test
