@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "dsp/detector.hpp"
 #include "dsp/samples.hpp"
@@ -66,6 +67,11 @@ float Power(std::complex<float> bin) {
     return bin.real() * bin.real() + bin.imag() * bin.imag();
 }
 
+// As exact as 10 log10(power), and the C library's natural logarithm is much the faster.
+float Decibels(float power) {
+    return static_cast<float>(10 * std::numbers::log10e * std::log(power));
+}
+
 void FillAxis(double first, double step, std::span<double> frequencies) {
     double next = first;
     for (double& frequency : frequencies) {
@@ -122,9 +128,8 @@ void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<
              CheckedSlice(frequencies, 0, trace.size()));
 
     const float scale_db = 20 * std::log10(stream.SampleScale);
-    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(), [&](float power) {
-        return 10 * std::log10(power) - level_correction_db_ + scale_db;
-    });
+    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(),
+                           [&](float power) { return Decibels(power) - level_correction_db_ + scale_db; });
 }
 
 void SpectrumConverter::DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,

@@ -89,8 +89,8 @@ VEXO_API int32_t DSP_TraceAnalysis_IM2(const double* frequencies, const float* l
 /**
  * Takes the highest point as the carrier, and writes to `dbc` the level relative to it at each of
  * `offset_count` offsets, in dB and not scaled to 1 Hz. A positive offset between two points reads the
- * lower; a negative one, or one exactly on a point, reads the next point up. With no offsets, `offsets`
- * and `dbc` may be null.
+ * lower. Any other is rounded to a point towards the carrier, and reads the point above that. With no
+ * offsets, `offsets` and `dbc` may be null.
  * @return ::RC_Failed for fewer than three points; ::RC_TraceEdgeMissing if an offset is off the trace,
  *         which then reads 0 while the others are valid.
  */

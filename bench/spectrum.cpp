@@ -1,0 +1,54 @@
+#include <random>
+#include <vector>
+
+#include "bench/ratio.hpp"
+#include "dsp/liquid.hpp"
+#include "vexo/dsp.h"
+
+namespace vexo::bench {
+namespace {
+
+constexpr unsigned kPoints = 65536;
+
+std::vector<std::int16_t> Noise() {
+    std::mt19937 generator(1);
+    std::vector<std::int16_t> values(2 * kPoints);
+    for (std::int16_t& value : values) value = static_cast<std::int16_t>(generator());
+    return values;
+}
+
+void ConvertToSpectrum(benchmark::State& state) {
+    auto values = Noise();
+    IQStream stream{.IQSampleData = values.data(), .SampleScale = 1e-5F};
+    stream.Profile.DataFormat = IQDataFormat_Int16;
+    stream.StreamInfo.SampleRate = 125e6;
+    std::vector<double> frequencies(kPoints);
+    std::vector<float> levels(kPoints);
+
+    DspState* dsp = nullptr;
+    DSP_FFT_Config config{kPoints, kPoints, WindowType_FlatTop, TraceDetector_Max, 1, 1};
+    std::uint32_t points = 0;
+    double rbw_ratio = 0;
+    if (DSP_Open(&dsp) != RC_Ok ||
+        DSP_FFT_Configuration(&dsp, &config, &config, &points, &rbw_ratio) != RC_Ok)
+        state.SkipWithError("the spectrum cannot be configured");
+    for ([[maybe_unused]] auto iteration : state)
+        DSP_FFT_IQSToSpectrum(&dsp, &stream, frequencies.data(), levels.data());
+    DSP_Close(&dsp);
+}
+
+void TransformWithLiquid(benchmark::State& state) {
+    std::vector<std::complex<float>> in(kPoints);
+    std::vector<std::complex<float>> out(kPoints);
+    std::ranges::copy(Noise(), reinterpret_cast<float*>(in.data()));
+    fftplan plan = fft_create_plan(kPoints, in.data(), out.data(), LIQUID_FFT_FORWARD, 0);
+    for ([[maybe_unused]] auto iteration : state) fft_execute(plan);
+    fft_destroy_plan(plan);
+}
+
+[[maybe_unused]] const bool kAdded =
+    AddRatio({"DSP_FFT_IQSToSpectrum, 65,536 points", ConvertToSpectrum, "liquid-dsp fft_execute",
+              TransformWithLiquid, TimeAtMost(1.5)});
+
+}  // namespace
+}  // namespace vexo::bench
