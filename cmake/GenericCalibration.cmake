@@ -3,11 +3,8 @@
 
 set(VEXO_CAL_DIRECTORY ${PROJECT_BINARY_DIR}/CalFile)
 
-function(vexo_write_generic_calibration)
-    string(REPEAT "1\t1\t1\t1\n" 2048 flatness_rows)
-    foreach(name IN ITEMS 000_ff00aa00_rfacal.txt 000_ff00aa00_ifacal.txt)
-        configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/calibration/${name}.in ${VEXO_CAL_DIRECTORY}/${name} @ONLY)
-    endforeach()
-endfunction()
-
-vexo_write_generic_calibration()
+string(REPEAT "1\t1\t1\t1\n" 2048 flatness_rows)
+foreach(name IN ITEMS 000_ff00aa00_rfacal.txt 000_ff00aa00_ifacal.txt)
+    configure_file(cmake/calibration/${name}.in ${VEXO_CAL_DIRECTORY}/${name} @ONLY)
+    list(APPEND VEXO_GENERIC_CAL_FILES ${VEXO_CAL_DIRECTORY}/${name})
+endforeach()

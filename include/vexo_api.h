@@ -1,6 +1,9 @@
 /**
  * @file
- * The whole interface of the library. Include this header and link with `-lvexo_api`.
+ * Includes the header of every family.
+ *
+ * @mainpage
+ * Include vexo_api.h and link with `-lvexo_api`.
  *
  * What holds for every function:
  * - The result is an ::ApiReturnCode unless its declaration says otherwise.
