@@ -102,7 +102,7 @@ Tone DSP_EstimateTone(Spectrum spectrum, const InterpolatedPeak& found) {
     }
     const auto [position, rms] =
         Interpolate(peak, std::abs(spectrum[peak.bin]), std::abs(spectrum[peak.neighbour]));
-    // Measured from the bin whose phase is read, even if the estimate has just crossed into another.
+    // The window turns the phase of a bin by half a turn for each bin that the tone lies above it.
     const double distance = position - static_cast<double>(base);
     return {position, rms * sqrt2, std::arg(spectrum[base]) - distance * kPi + kPi / 2};
 }

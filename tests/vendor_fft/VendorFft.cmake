@@ -3,6 +3,8 @@ foreach(kind complete incomplete)
     add_library(vendor_fft_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/stand_in.cpp)
     target_include_directories(vendor_fft_${kind} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(vendor_fft_${kind} PRIVATE vexo::liquid)
+    # One unique symbol of the standard library's would keep the loader from ever unloading it.
+    target_compile_options(vendor_fft_${kind} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     set_target_properties(vendor_fft_${kind} PROPERTIES
         OUTPUT_NAME mkl
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vendor_fft/${kind})
