@@ -47,7 +47,7 @@ struct ForcedWords {
 // next transfer or packet. For what "the next packet" is on Ethernet, see Instrument::AllowPackets.
 class FaultPlan {
 public:
-    // The code is an instruction's or a table's.
+    // The code is an instruction's or a table's. A table that comes in frames is refused at its last.
     void RefuseInstruction(std::uint8_t code, Occasions occasions = {});
     void RefuseQuery(std::uint8_t register_number, Occasions occasions = {});
     // USB only: answers to register queries have this many bytes.

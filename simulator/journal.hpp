@@ -61,7 +61,8 @@ public:
     std::vector<std::string> Summary() const;
     std::vector<Transfer> Transfers() const;
 
-    // The latest record or table that came with an instruction code. Throws if none did.
+    // The latest record or table that came with an instruction code. Throws if none did. On USB a window or
+    // a mask whose last block is full shows only with the next transfer, since nothing marks its end.
     Bytes LastSent(std::uint8_t code) const;
 
     // Forgets commands and transfers, but not violations.

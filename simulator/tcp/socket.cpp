@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -157,9 +158,10 @@ std::size_t Socket::UnreadByPeer() const {
 }
 
 void Socket::Abort() const {
-    // Connecting to no address dissolves the connection with a reset, and keeps the descriptor valid.
+    // Connecting to no address dissolves the connection with a reset, and keeps the descriptor valid. It is a
+    // bare system call because ThreadSanitizer takes connect() for the making of a new socket.
     const sockaddr nowhere{.sa_family = AF_UNSPEC};
-    if (connect(descriptor_, &nowhere, sizeof nowhere) != 0) shutdown(descriptor_, SHUT_RDWR);
+    if (syscall(SYS_connect, descriptor_, &nowhere, sizeof nowhere) != 0) shutdown(descriptor_, SHUT_RDWR);
 }
 
 }  // namespace vexo::sim

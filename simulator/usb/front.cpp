@@ -21,26 +21,20 @@
 #include "simulator/usb/usbfs.hpp"
 
 namespace vexo::sim {
-
-// Shared with umockdev's thread, which may call for as long as a host keeps the device file open.
-struct UsbFront::Device {
-    Instrument& instrument;
-    int port = 0;
-    UMockdevIoctlBase* handler = nullptr;
-
-    std::mutex mutex;
-    bool plugged = true;
-    std::map<UMockdevIoctlClient*, UsbFile> files;
-};
-
 namespace {
-
-using Device = UsbFront::Device;
 
 // libusb asks without pause for as long as a transfer is pending.
 constexpr std::chrono::microseconds kPauseWhenWaiting{100};
 // The kernel lets nobody open this for writing, whereas root ignores an ordinary file's mode.
 constexpr const char* kForbiddenFile = "/proc/sys/kernel/ostype";
+
+// A port keeps its handler for good and instruments come and go behind it, because umockdev aborts a process
+// whose handler is detached while it opens the device.
+struct Port {
+    std::mutex mutex;
+    Instrument* instrument = nullptr;
+    std::map<UMockdevIoctlClient*, UsbFile> files;
+};
 
 struct Bus {
     Bus() {
@@ -52,7 +46,8 @@ struct Bus {
 
     UMockdevTestbed* testbed = nullptr;
     std::mutex mutex;
-    std::set<int> ports;
+    std::map<int, Port> ports;
+    std::set<int> taken;
 };
 
 Bus& TheBus() {
@@ -137,30 +132,31 @@ void Forbid(const Bus& bus, int port) {
     std::filesystem::create_symlink(kForbiddenFile, node);
 }
 
-// The file that a client has open. It is forgotten when the client is.
-UsbFile& FileOf(const std::shared_ptr<Device>& device, UMockdevIoctlClient* client) {
-    const auto [file, is_new] = device->files.try_emplace(client, device->instrument);
-    if (is_new) {
-        if (!device->plugged) file->second.Disconnect();
-        const auto forget = [](gpointer data, GObject* gone) {
-            const std::unique_ptr<std::shared_ptr<Device>> owner(static_cast<std::shared_ptr<Device>*>(data));
-            const std::lock_guard lock((*owner)->mutex);
-            (*owner)->files.erase(reinterpret_cast<UMockdevIoctlClient*>(gone));
-        };
-        g_object_weak_ref(G_OBJECT(client), forget, new std::shared_ptr(device));
-    }
-    return file->second;
+void Forget(gpointer data, GObject* client) {
+    Port& port = *static_cast<Port*>(data);
+    const std::lock_guard lock(port.mutex);
+    port.files.erase(reinterpret_cast<UMockdevIoctlClient*>(client));
 }
 
+// The file that a client has open, unless it opened an empty port.
+UsbFile* FileOf(Port& port, UMockdevIoctlClient* client) {
+    if (const auto known = port.files.find(client); known != port.files.end()) return &known->second;
+    if (port.instrument == nullptr) return nullptr;
+    g_object_weak_ref(G_OBJECT(client), Forget, &port);
+    return &port.files.try_emplace(client, *port.instrument).first->second;
+}
+
+// Runs on umockdev's thread, which serves all ports.
 gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
-    const auto& device = *static_cast<std::shared_ptr<Device>*>(data);
+    Port& port = *static_cast<Port*>(data);
     void* argument = nullptr;
     std::memcpy(&argument, umockdev_ioctl_client_get_arg(client)->data, sizeof argument);
 
-    std::unique_lock lock(device->mutex);
-    UsbFile& file = FileOf(device, client);
-    const int error = file.Ioctl(umockdev_ioctl_client_get_request(client), argument);
-    const bool waiting = error == EAGAIN && file.Waiting();
+    std::unique_lock lock(port.mutex);
+    UsbFile* file = FileOf(port, client);
+    const int error =
+        file != nullptr ? file->Ioctl(umockdev_ioctl_client_get_request(client), argument) : ENODEV;
+    const bool waiting = error == EAGAIN && file->Waiting();
     lock.unlock();
 
     if (waiting) std::this_thread::sleep_for(kPauseWhenWaiting);
@@ -168,12 +164,24 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
     return TRUE;
 }
 
-UMockdevIoctlBase* NewHandler(const std::shared_ptr<Device>& device) {
-    UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-    const auto release = [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Device>*>(data); };
-    g_signal_connect_data(handler, "handle-ioctl", G_CALLBACK(OnIoctl), new std::shared_ptr(device), release,
-                          GConnectFlags{});
-    return handler;
+Port& PortAt(Bus& bus, int number) {
+    const auto [entry, is_new] = bus.ports.try_emplace(number);
+    if (is_new) {
+        g_autoptr(GObject) handler = G_OBJECT(umockdev_ioctl_base_new());
+        g_signal_connect(handler, "handle-ioctl", G_CALLBACK(OnIoctl), &entry->second);
+        GError* error = nullptr;
+        Check(umockdev_testbed_attach_ioctl(bus.testbed, NodePath(number).c_str(),
+                                            UMOCKDEV_IOCTL_BASE(handler), &error),
+              error);
+    }
+    return entry->second;
+}
+
+// With no instrument, empties the port.
+void Seat(Port& port, Instrument* instrument) {
+    const std::lock_guard lock(port.mutex);
+    for (auto& [client, file] : port.files) file.Disconnect();
+    port.instrument = instrument;
 }
 
 }  // namespace
@@ -182,19 +190,15 @@ void HideRealUsbDevices() {
     TheBus();
 }
 
-UsbFront::UsbFront(Instrument& instrument, const UsbOptions& options) : device_(new Device{instrument}) {
+UsbFront::UsbFront(Instrument& instrument, const UsbOptions& options) : port_(1) {
     Bus& bus = TheBus();
     const std::lock_guard lock(bus.mutex);
-    int port = 1;
-    while (!bus.ports.insert(port).second) ++port;
-    device_->port = port;
-    device_->handler = NewHandler(device_);
+    while (!bus.taken.insert(port_).second) ++port_;
 
     GError* error = nullptr;
-    Check(umockdev_testbed_add_from_string(bus.testbed, Description(port).c_str(), &error), error);
-    Check(umockdev_testbed_attach_ioctl(bus.testbed, NodePath(port).c_str(), device_->handler, &error),
-          error);
-    if (!options.may_open) Forbid(bus, port);
+    Check(umockdev_testbed_add_from_string(bus.testbed, Description(port_).c_str(), &error), error);
+    if (!options.may_open) Forbid(bus, port_);
+    Seat(PortAt(bus, port_), &instrument);
 }
 
 UsbFront::~UsbFront() {
@@ -204,23 +208,18 @@ UsbFront::~UsbFront() {
 std::uint32_t UsbFront::Index() const {
     Bus& bus = TheBus();
     const std::lock_guard lock(bus.mutex);
-    return static_cast<std::uint32_t>(std::distance(bus.ports.begin(), bus.ports.lower_bound(device_->port)));
+    return static_cast<std::uint32_t>(std::distance(bus.taken.begin(), bus.taken.find(port_)));
 }
 
 void UsbFront::Unplug() {
-    {
-        const std::lock_guard lock(device_->mutex);
-        if (!std::exchange(device_->plugged, false)) return;
-        for (auto& [client, file] : device_->files) file.Disconnect();
-    }
     Bus& bus = TheBus();
     const std::lock_guard lock(bus.mutex);
-    const std::string path = "/sys" + SysfsPath(device_->port);
-    umockdev_testbed_detach_ioctl(bus.testbed, NodePath(device_->port).c_str(), nullptr);
-    g_object_unref(device_->handler);
+    if (port_ == 0) return;
+    Seat(PortAt(bus, port_), nullptr);
+    const std::string path = "/sys" + SysfsPath(port_);
     umockdev_testbed_uevent(bus.testbed, path.c_str(), "remove");
     umockdev_testbed_remove_device(bus.testbed, path.c_str());
-    bus.ports.erase(device_->port);
+    bus.taken.erase(std::exchange(port_, 0));
 }
 
 }  // namespace vexo::sim

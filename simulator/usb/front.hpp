@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "simulator/instrument.hpp"
 
@@ -18,18 +17,18 @@ struct UsbOptions {
 class UsbFront {
 public:
     explicit UsbFront(Instrument& instrument, const UsbOptions& options = {});
+    UsbFront(const UsbFront&) = delete;
+    UsbFront& operator=(const UsbFront&) = delete;
     ~UsbFront();
 
-    // Its place among the devices now plugged in, by port and by address alike.
+    // Its place among the devices now plugged in, by port and by address alike. Unplugged, it is past them.
     std::uint32_t Index() const;
 
     // Ends what is pending and takes the device off the bus. May be called from any thread.
     void Unplug();
 
-    struct Device;
-
 private:
-    std::shared_ptr<Device> device_;
+    int port_;  // 0 once unplugged; guarded by the bus's lock
 };
 
 }  // namespace vexo::sim
