@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <random>
 #include <vector>
 
+#include "bench/noise.hpp"
 #include "bench/ratio.hpp"
 #include "dsp/angles.hpp"
 #include "dsp/liquid.hpp"
@@ -16,15 +16,8 @@ constexpr double kRateHz = 125e6;
 constexpr double kOffsetHz = 12.3456789e6;
 constexpr float kAttenuationDb = 100;
 
-std::vector<std::int16_t> NoiseBlock() {
-    std::mt19937 generator(1);
-    std::vector<std::int16_t> values(2 * kBlockSamples);
-    for (std::int16_t& value : values) value = static_cast<std::int16_t>(generator());
-    return values;
-}
-
 void DownConvert(benchmark::State& state, float factor) {
-    auto values = NoiseBlock();
+    auto values = NoiseBlock(kBlockSamples);
     IQStream in{};
     in.IQSampleData = values.data();
     in.Profile.DataFormat = IQDataFormat_Int16;
@@ -42,7 +35,7 @@ void DownConvert(benchmark::State& state, float factor) {
 }
 
 void DownConvertWithLiquid(benchmark::State& state, float factor) {
-    const auto values = NoiseBlock();
+    const auto values = NoiseBlock(kBlockSamples);
     std::vector<std::complex<float>> samples(kBlockSamples);
     std::vector<std::complex<float>> out(kBlockSamples);
     nco_crcf oscillator = nco_crcf_create(LIQUID_NCO);

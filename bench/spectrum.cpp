@@ -1,6 +1,7 @@
-#include <random>
+#include <algorithm>
 #include <vector>
 
+#include "bench/noise.hpp"
 #include "bench/ratio.hpp"
 #include "dsp/liquid.hpp"
 #include "vexo/dsp.h"
@@ -10,15 +11,8 @@ namespace {
 
 constexpr unsigned kPoints = 65536;
 
-std::vector<std::int16_t> Noise() {
-    std::mt19937 generator(1);
-    std::vector<std::int16_t> values(2 * kPoints);
-    for (std::int16_t& value : values) value = static_cast<std::int16_t>(generator());
-    return values;
-}
-
 void ConvertToSpectrum(benchmark::State& state) {
-    auto values = Noise();
+    auto values = NoiseBlock(kPoints);
     IQStream stream{.IQSampleData = values.data(), .SampleScale = 1e-5F};
     stream.Profile.DataFormat = IQDataFormat_Int16;
     stream.StreamInfo.SampleRate = 125e6;
@@ -40,7 +34,7 @@ void ConvertToSpectrum(benchmark::State& state) {
 void TransformWithLiquid(benchmark::State& state) {
     std::vector<std::complex<float>> in(kPoints);
     std::vector<std::complex<float>> out(kPoints);
-    std::ranges::copy(Noise(), reinterpret_cast<float*>(in.data()));
+    std::ranges::copy(NoiseBlock(kPoints), reinterpret_cast<float*>(in.data()));
     fftplan plan = fft_create_plan(kPoints, in.data(), out.data(), LIQUID_FFT_FORWARD, 0);
     for ([[maybe_unused]] auto iteration : state) fft_execute(plan);
     fft_destroy_plan(plan);
