@@ -10,6 +10,7 @@
 #include "core/device/bring_up.hpp"
 #include "core/device/receiver_control.hpp"
 #include "core/device/table_download.hpp"
+#include "transmit/sig/level_download.hpp"
 
 using namespace vexo;
 
@@ -42,6 +43,19 @@ Status PrepareReceiver(DeviceCore& core, BootInfo& report) {
     return RC_Ok;
 }
 
+// Without its files the analyser reports raw ratios, so their absence is only a warning.
+void PrepareNetworkAnalyser(DeviceObject& device, BootInfo& report) {
+    VnaCalData files;
+    RecordWarning(report, CalFile_LoadVCK(device.core.cal_files, files));
+    RecordWarning(report, CalFile_LoadVCR(device.core.cal_files, files));
+    device.vna.correction = VnaCorrection(std::move(files));
+}
+
+Status PrepareTransmitter(DeviceObject& device, BootInfo& report) {
+    RecordWarning(report, CalFile_LoadTXLCal(device.core.cal_files, device.sig.levels));
+    return Device_CheckOpenStep(report, SIG_DownloadCalibrationData(device.core, device.sig.levels));
+}
+
 Status BringUp(DeviceObject& device, std::uint32_t index, const DeviceOpenParams& params, BootInfo& report) {
     DeviceCore& core = device.core;
     VEXO_TRY(Device_CheckOpenStep(report, Bus_Open(core.bus, params, index), RC_Failed));
@@ -51,6 +65,8 @@ Status BringUp(DeviceObject& device, std::uint32_t index, const DeviceOpenParams
     } else {
         std::ignore = RefreshDeviceState(core);
     }
+    if (core.traits.transmitter.has_network_analyser) PrepareNetworkAnalyser(device, report);
+    if (core.traits.transmitter.has_level_calibration) VEXO_TRY(PrepareTransmitter(device, report));
     return RC_Ok;
 }
 

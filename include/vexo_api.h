@@ -19,10 +19,14 @@
 
 #include "vexo/analysis.h"
 #include "vexo/asd.h"
+#include "vexo/asg.h"
 #include "vexo/common.h"
 #include "vexo/device.h"
 #include "vexo/dsp.h"
 #include "vexo/firmware.h"
 #include "vexo/network.h"
+#include "vexo/sig.h"
+#include "vexo/vna.h"
+#include "vexo/vsg.h"
 
 #endif

@@ -95,6 +95,11 @@ void DecodeBlock(const WireReader& field, RealTimeBlock& real_time) {
     field(0x48, real_time.peak_index);
 }
 
+void DecodeBlock(const WireReader& field, AnalyserBlock& analyser) {
+    field(0x38, analyser.point_index);
+    field(0x44, analyser.sample_count);
+}
+
 void DecodeEvents(const WireReader& field, bool real_time, TriggerInfo& trigger) {
     constexpr std::uint32_t kValueBias = 14;
     field(0xC8, trigger.TimeStamp);
@@ -113,6 +118,7 @@ void DecodeEvents(const WireReader& field, bool real_time, TriggerInfo& trigger)
 Status Bus_ParsePacketTrailer(const WireReader& trailer, PacketInfo& info) {
     if (trailer.Get<std::uint32_t>(0x00) != kTrailerSync) return RC_PacketMismatch;
     DecodeState(trailer, info);
+    DecodeBlock(trailer, info.analyser);
     switch (info.type) {
         case PacketType::kSpectrum:
         case PacketType::kRawSamples: DecodeBlock(trailer, info.hop); break;

@@ -38,7 +38,7 @@ struct HopBlock {
     std::uint32_t hop_index;
     std::uint32_t hop_count;
     std::uint16_t frame_index;
-    std::uint32_t normaliser;      // of the instrument's FFT values; the network analyser's sample count
+    std::uint32_t normaliser;      // of the instrument's FFT values
     std::uint32_t bins;            // FFT bins used of this acquisition
     std::uint16_t average_count;   // frames in an averaging group
     std::uint16_t frame_count;     // groups in the hop
@@ -78,6 +78,11 @@ struct RealTimeBlock {
     std::uint32_t peak_index;
 };
 
+struct AnalyserBlock {
+    std::uint32_t point_index;
+    std::uint32_t sample_count;  // of both channels together
+};
+
 struct PacketInfo {
     DeviceInfo device;
     DeviceState state;
@@ -95,6 +100,9 @@ struct PacketInfo {
     DetectorBlock detector;
     RealTimeBlock real_time;
     TriggerInfo trigger;
+
+    // The network analyser's packets have no type of their own, so this is read from every packet.
+    AnalyserBlock analyser;
 };
 
 struct Packet {

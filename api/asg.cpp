@@ -1,0 +1,20 @@
+// The analog signal generator.
+
+#include "vexo/asg.h"
+
+#include "api/device_object.hpp"
+#include "api/guard.hpp"
+#include "transmit/asg/analog_generator.hpp"
+
+using vexo::Guarded;
+using vexo::WithHandle;
+
+int32_t ASG_ProfileDeInit(DeviceObject** /*slot*/, ASG_Profile* profile) {
+    return Guarded({profile}, [&] { *profile = vexo::DefaultAsgProfile(); });
+}
+
+int32_t ASG_Configuration(DeviceObject** slot, const ASG_Profile* in, ASG_Profile* out, uint32_t* points) {
+    return WithHandle(slot, {in, out, points}, [&](DeviceObject& device) {
+        return vexo::ASG_Configuration(device.core, device.sig, *in, *out, *points);
+    });
+}

@@ -1,0 +1,29 @@
+// The network analyser's state, and how a sweep is started.
+#pragma once
+
+#include <optional>
+
+#include "transmit/sig/signal_source.hpp"
+#include "transmit/vna/correction.hpp"
+#include "transmit/vna/tone_meter.hpp"
+#include "vexo/vna.h"
+
+namespace vexo {
+
+struct VnaState {
+    bool Configured() const { return meter.has_value(); }
+
+    // Of the last configuration.
+    VNA_Profile profile{};
+    VNA_Info sweep{};
+    std::optional<ToneMeter> meter;
+
+    VnaCorrection correction;
+    bool correcting = false;
+};
+
+// Leaves what it applied in `analyser`, even if the instrument did not start.
+[[nodiscard]] Status VNA_Configuration(DeviceCore& core, SigState& source, VnaState& analyser,
+                                       const VNA_Profile& wanted);
+
+}  // namespace vexo

@@ -1,0 +1,81 @@
+#include "transmit/vna/correction.hpp"
+
+#include <limits>
+#include <utility>
+
+#include "support/files.hpp"
+#include "support/numeric.hpp"
+#include "support/text.hpp"
+#include "transmit/vna/error_terms.hpp"
+#include "transmit/vna/profile.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr VnaCalRow kNotMeasured{kNaN, kNaN, kNaN, kNaN};
+
+VnaCalRow RowOr(const std::vector<VnaCalRow>& rows, std::size_t index, const VnaCalRow& otherwise) {
+    return index < rows.size() ? rows[index] : otherwise;
+}
+
+bool Refuse(const std::filesystem::path& path, std::string_view reason) {
+    Complain(path.string() + ' ' + std::string(reason));
+    return false;
+}
+
+}  // namespace
+
+VnaCorrection::VnaCorrection(VnaCalData files)
+    : kit_(std::move(files.kit).value_or(VnaCalTable{})),
+      terms_(std::move(files.stored_terms).value_or(VnaCalTable{})) {}
+
+void VnaCorrection::StoreStandard(std::uint32_t standard, std::size_t index, std::complex<double> raw) {
+    if (standard > VNA_Standard_Through) return;
+    if (index >= standards_.size()) standards_.resize(index + 1, kNotMeasured);
+    standards_[index][standard] = raw;
+}
+
+void VnaCorrection::ComputeTerms(const VNA_Info& sweep) {
+    VNA_ResampleCalibration(sweep);
+    VnaCalTable terms{.start_hz = Truncate<std::int64_t>(sweep.StartFreq),
+                      .step_hz = Truncate<std::int64_t>(sweep.StepFreq)};
+    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index)
+        terms.rows.push_back(
+            VNA_ComputeErrorTerms(RowOr(standards_, index, kNotMeasured), kit_on_grid_[index]));
+    terms_ = std::move(terms);
+}
+
+void VnaCorrection::NoteGrid(const VNA_Info& sweep) {
+    if (kit_on_grid_.empty() && !terms_.rows.empty()) VNA_ResampleCalibration(sweep);
+}
+
+std::complex<double> VnaCorrection::Apply(std::complex<double> raw, std::size_t index,
+                                          std::uint32_t mode) const {
+    if (index >= terms_.rows.size()) return raw;
+    if (mode != VNA_MeasurementMode_Through) return CorrectReflection(raw, terms_.rows[index]);
+    return CorrectTransmission(raw, terms_.rows[index], RowOr(kit_on_grid_, index, kIdealKit));
+}
+
+bool VnaCorrection::Save(const std::filesystem::path& path) const {
+    const std::optional<std::string> text = FormatVnaCalFile(terms_);
+    if (!text) return Refuse(path, "is not written: an error term is too large for it");
+    return ReplaceFile(path, *text) || Refuse(path, "cannot be written");
+}
+
+bool VnaCorrection::Load(const std::filesystem::path& path, const VNA_Info& sweep) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return Refuse(path, "cannot be read");
+    return CalFile_Parse(path, *text, [&](std::string_view contents) {
+        terms_ = ParseVnaCalFile(contents, kNeutralTerms);
+        VNA_ResampleCalibration(sweep);
+    });
+}
+
+void VnaCorrection::VNA_ResampleCalibration(const VNA_Info& sweep) {
+    kit_on_grid_.resize(sweep.Points);
+    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index)
+        kit_on_grid_[index] = KitAt(kit_, FrequencyAt(sweep, index));
+}
+
+}  // namespace vexo

@@ -1,0 +1,77 @@
+#include "transmit/vna/profile.hpp"
+
+#include "support/numeric.hpp"
+
+namespace vexo {
+namespace {
+
+// As a signed number, so that a host's -1 becomes 0.
+std::uint32_t ClampSelector(std::uint32_t value, std::int32_t max) {
+    return static_cast<std::uint32_t>(Range{0, max}.Clamp(static_cast<std::int32_t>(value)));
+}
+
+}  // namespace
+
+VNA_Profile DefaultVnaProfile(double ref_clock_hz) {
+    return {
+        .CWFreq = 1e6,
+        .StartFreq = 1e6,
+        .StopFreq = 1e9,
+        .StepFreq = 1e6,
+        .SourceLevel = -10,
+        .LevelL1 = -40,
+        .LevelL2 = -10,
+        .LevelL3 = -2,
+        .IFBandwidth = 200e3,
+        .RefClockFreq = ref_clock_hz,
+        .MeasurementMode = VNA_MeasurementMode_Through,
+        .SelectorS2 = 3,
+        .SelectorS4 = 1,
+    };
+}
+
+bool HasNaN(const VNA_Profile& profile) {
+    return AnyNaN(profile.CWFreq, profile.StartFreq, profile.StopFreq, profile.StepFreq, profile.SourceLevel,
+                  profile.LevelL1, profile.LevelL2, profile.LevelL3, profile.LevelL4, profile.IFBandwidth,
+                  profile.Reserved, profile.RefClockFreq);
+}
+
+VNA_Profile VNA_ClampProfile(const VNA_Profile& profile) {
+    constexpr Range kFrequencyHz{1e3, 6e9};
+    constexpr Range kLevelDbm{-127.0, 30.0};
+    return {
+        .CWFreq = kFrequencyHz.Clamp(profile.CWFreq),
+        .StartFreq = kFrequencyHz.Clamp(profile.StartFreq),
+        .StopFreq = kFrequencyHz.Clamp(profile.StopFreq),
+        .StepFreq = kFrequencyHz.Clamp(profile.StepFreq),
+        .SourceLevel = kLevelDbm.Clamp(profile.SourceLevel),
+        .LevelL1 = kLevelDbm.Clamp(profile.LevelL1),
+        .LevelL2 = kLevelDbm.max,
+        .LevelL3 = kLevelDbm.max,
+        .LevelL4 = Range{-100.0, kLevelDbm.max}.Clamp(profile.LevelL4),
+        .IFBandwidth = Range{1.0, 1e7}.Clamp(profile.IFBandwidth),
+        .Reserved = Range{0.0, 1e5}.Clamp(profile.Reserved),
+        .RefClockFreq = Range{1e7, 1e8}.Clamp(profile.RefClockFreq),
+        .SyncMode = ClampSelector(profile.SyncMode, 1),
+        .MeasurementMode = ClampSelector(profile.MeasurementMode, 2),
+        .SelectorS1 = ClampSelector(profile.SelectorS1, 1),
+        .SelectorS2 = ClampSelector(profile.SelectorS2, 4),
+        .SelectorS3 = ClampSelector(profile.SelectorS3, 3),
+        .SelectorS4 = ClampSelector(profile.SelectorS4, 3),
+    };
+}
+
+std::int32_t SamplesOfBothChannels(const VNA_Profile& profile) {
+    constexpr double kSamplesAtOneHertz = 7.54e8;
+    return Truncate<std::int32_t>(2 * kSamplesAtOneHertz / profile.IFBandwidth);
+}
+
+VNA_Info DescribeSweep(const VNA_Profile& profile) {
+    return {.StartFreq = profile.StartFreq,
+            .StopFreq = profile.StopFreq,
+            .StepFreq = profile.StepFreq,
+            .Points = Truncate<std::int32_t>((profile.StopFreq - profile.StartFreq) / profile.StepFreq + 1),
+            .SamplesPerPoint = SamplesOfBothChannels(profile) / 2};
+}
+
+}  // namespace vexo

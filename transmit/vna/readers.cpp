@@ -1,0 +1,120 @@
+#include "transmit/vna/readers.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "dsp/angles.hpp"
+#include "transmit/vna/profile.hpp"
+#include "transmit/vna/vna_hardware_config.hpp"
+
+namespace vexo {
+namespace {
+
+// A sweep is joined wherever it stands, and its first points may be stale. So more than all are read.
+constexpr std::int32_t kExtraSweepPoints = 8;
+constexpr std::int32_t kExtraCalibrationPoints = 20;
+
+// The samples lie in the bus's buffer, until its next read.
+struct RawPoint {
+    std::uint32_t index = 0;
+    Bytes first_channel;
+    Bytes second_channel;
+};
+
+struct Reading {
+    std::uint32_t index = 0;
+    std::complex<double> ratio;
+};
+
+Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
+    if (!analyser.Configured()) return RC_InvalidConfiguration;
+    Packet packet;
+    VEXO_TRY(Bus_ReadDataPacket(bus, packet));
+
+    const AnalyserBlock& block = packet.info.analyser;
+    const std::size_t samples = block.sample_count / 2;
+    const std::size_t channel_bytes = samples * kVnaSampleBytes;
+    if (std::cmp_greater_equal(block.point_index, analyser.sweep.Points) ||
+        std::cmp_greater(samples, analyser.sweep.SamplesPerPoint) || 2 * channel_bytes > packet.body.size()) {
+        return RC_PacketMismatch;
+    }
+    point = {.index = block.point_index,
+             .first_channel = packet.body.first(channel_bytes),
+             .second_channel = packet.body.subspan(channel_bytes, channel_bytes)};
+    return RC_Ok;
+}
+
+Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
+    RawPoint point;
+    VEXO_TRY(ReadPoint(bus, analyser, point));
+    const std::complex<double> reference = analyser.meter->Measure(point.first_channel);
+    reading = {.index = point.index, .ratio = analyser.meter->Measure(point.second_channel) / reference};
+    if (analyser.correcting)
+        reading.ratio =
+            analyser.correction.Apply(reading.ratio, point.index, analyser.profile.MeasurementMode);
+    return RC_Ok;
+}
+
+void Deliver(Bytes channel, ChannelArrays arrays) {
+    for (std::size_t index = 0; index < channel.size() / kVnaSampleBytes; ++index) {
+        const std::complex<double> sample = SampleAt(channel, index);
+        arrays.i[index] = sample.real();
+        arrays.q[index] = sample.imag();
+    }
+}
+
+void Deliver(const Reading& reading, const VNA_Info& sweep, TraceArrays arrays, std::size_t position) {
+    arrays.frequencies_hz[position] = FrequencyAt(sweep, reading.index);
+    arrays.magnitudes_db[position] = 20 * std::log10(std::abs(reading.ratio));
+    arrays.phases_degrees[position] = std::arg(reading.ratio) * 180 / kPi;
+}
+
+}  // namespace
+
+Status VNA_GetIQStream(Bus& bus, const VnaState& analyser, ChannelArrays first, ChannelArrays second,
+                       std::int32_t& index) {
+    RawPoint point;
+    VEXO_TRY(ReadPoint(bus, analyser, point));
+    Deliver(point.first_channel, first);
+    Deliver(point.second_channel, second);
+    index = static_cast<std::int32_t>(point.index);
+    return RC_Ok;
+}
+
+Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, TraceArrays point, std::int32_t& index) {
+    Reading reading;
+    VEXO_TRY(ReadRatio(bus, analyser, reading));
+    Deliver(reading, analyser.sweep, point, 0);
+    index = static_cast<std::int32_t>(reading.index);
+    return RC_Ok;
+}
+
+Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, TraceArrays trace) {
+    for (std::int32_t count = 0; count < analyser.sweep.Points + kExtraSweepPoints; ++count) {
+        Reading reading;
+        VEXO_TRY(ReadRatio(bus, analyser, reading));
+        Deliver(reading, analyser.sweep, trace, reading.index);
+    }
+    return RC_Ok;
+}
+
+Status VNA_Calibration(DeviceCore& core, SigState& source, VnaState& analyser, std::uint32_t standard) {
+    if (!analyser.Configured()) return RC_InvalidConfiguration;
+    VEXO_TRY(VNA_Configuration(core, source, analyser, analyser.profile));
+    analyser.correcting = false;
+    for (std::int32_t count = 0; count < analyser.sweep.Points + kExtraCalibrationPoints; ++count) {
+        Reading reading;
+        VEXO_TRY(ReadRatio(core.bus, analyser, reading));
+        analyser.correction.StoreStandard(standard, reading.index, reading.ratio);
+    }
+    return VNA_Calibration_Done(analyser);
+}
+
+Status VNA_Calibration_Done(VnaState& analyser) {
+    if (!analyser.Configured()) return RC_InvalidConfiguration;
+    analyser.correction.ComputeTerms(analyser.sweep);
+    analyser.correcting = true;
+    return RC_Ok;
+}
+
+}  // namespace vexo

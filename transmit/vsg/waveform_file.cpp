@@ -1,0 +1,65 @@
+#include "transmit/vsg/waveform_file.hpp"
+
+#include <array>
+#include <filesystem>
+
+#include "support/text.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 36;
+
+using ChunkId = std::array<char, 4>;
+constexpr ChunkId kDataId{'d', 'a', 't', 'a'};
+
+}  // namespace
+
+std::optional<WaveformFile> WaveformFile::Open(const std::string& path) {
+    // Only a regular file has a size. Opening a pipe could wait for ever.
+    std::error_code error;
+    const std::uintmax_t file_bytes = std::filesystem::file_size(path, error);
+    WaveformFile file;
+    if (!error) file.stream_.open(path, std::ios::binary);
+    if (!file.stream_.is_open()) {
+        Print("%s can't open audio file\n", path.c_str());
+        return std::nullopt;
+    }
+    if (!file.ReadHeader() || !file.FindData(file_bytes)) {
+        Complain(path + " has no complete data chunk");
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool WaveformFile::Read(MutableBytes bytes) {
+    return stream_.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes)).good();
+}
+
+bool WaveformFile::ReadHeader() {
+    std::array<std::uint8_t, kFileHeaderBytes> header{};
+    if (!Read(header)) return false;
+    const WireReader field(header);
+    field(12, header_word_);
+    field(24, sample_rate_hz_);
+    return true;
+}
+
+bool WaveformFile::FindData(std::uintmax_t file_bytes) {
+    std::array<std::uint8_t, 8> chunk_head{};
+    std::uintmax_t chunk_end = kFileHeaderBytes;
+    while (Read(chunk_head)) {
+        const WireReader field(chunk_head);
+        const auto body_bytes = field.Get<std::uint32_t>(4);
+        chunk_end += chunk_head.size() + body_bytes;
+        if (chunk_end > file_bytes) return false;
+        if (field.Get<ChunkId>(0) == kDataId) {
+            data_bytes_ = body_bytes;
+            return true;
+        }
+        stream_.ignore(body_bytes);
+    }
+    return false;
+}
+
+}  // namespace vexo
