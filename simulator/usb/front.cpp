@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -22,6 +23,8 @@
 
 namespace vexo::sim {
 namespace {
+
+namespace fs = std::filesystem;
 
 // libusb asks without pause for as long as a transfer is pending.
 constexpr std::chrono::microseconds kPauseWhenWaiting{100};
@@ -53,13 +56,6 @@ struct Bus {
 Bus& TheBus() {
     static Bus bus;
     return bus;
-}
-
-void Check(gboolean succeeded, GError*& error) {
-    if (succeeded) return;
-    const std::string message = error->message;
-    g_clear_error(&error);
-    throw std::runtime_error("umockdev: " + message);
 }
 
 Bytes Descriptors() {
@@ -103,33 +99,57 @@ int AddressAt(int port) {
     return port + 1;
 }
 
-std::string SysfsPath(int port) {
-    return "/devices/1-" + std::to_string(port);
-}
-
 std::string NodePath(int port) {
     std::ostringstream path;
     path << "/dev/bus/usb/001/" << std::setfill('0') << std::setw(3) << AddressAt(port);
     return path.str();
 }
 
-// The device in the form of umockdev-record.
-std::string Description(int port) {
-    std::ostringstream text;
-    text << "P: " << SysfsPath(port) << "\nN: " << NodePath(port).substr(sizeof "/dev")
-         << "=00\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DEVNAME=" << NodePath(port)
-         << "\nA: busnum=1\\n\nA: devnum=" << AddressAt(port)
-         << "\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\nH: descriptors=" << std::hex
-         << std::setfill('0');
-    for (const int byte : Descriptors()) text << std::setw(2) << byte;
-    return text.str() + "\n";
+// Where a port's device shows in the testbed's copy of /sys and /dev.
+struct Places {
+    Places(const Bus& bus, int port) {
+        const g_autofree gchar* root_text = umockdev_testbed_get_root_dir(bus.testbed);
+        const fs::path root = root_text;
+        const std::string name = "1-" + std::to_string(port);
+        device = root / "sys/devices" / name;
+        listing = root / "sys/bus/usb/devices" / name;
+        node = root_text + NodePath(port);
+    }
+
+    fs::path device;
+    fs::path listing;
+    fs::path node;
+};
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+    std::ofstream file(path, std::ios::binary);
+    if (!(file << contents << std::flush)) throw std::runtime_error("cannot write " + path.string());
 }
 
-void Forbid(const Bus& bus, int port) {
-    const g_autofree gchar* root = umockdev_testbed_get_root_dir(bus.testbed);
-    const std::filesystem::path node = root + NodePath(port);
-    std::filesystem::remove(node);
-    std::filesystem::create_symlink(kForbiddenFile, node);
+// umockdev's own calls for this send hot-plug events, and abort the process if another thread's libusb stops
+// listening at that moment. Without the events, a libusb context sees the devices of the time it was made.
+void ShowDevice(const Places& places, int port, bool may_open) {
+    for (const fs::path& folder : {places.device, places.listing.parent_path(), places.node.parent_path()}) {
+        fs::create_directories(folder);
+    }
+    const Bytes descriptors = Descriptors();
+    WriteFile(places.device / "descriptors", {descriptors.begin(), descriptors.end()});
+    WriteFile(places.device / "uevent", "DEVTYPE=usb_device\nDEVNAME=" + NodePath(port) + "\n");
+    WriteFile(places.device / "busnum", "1\n");
+    WriteFile(places.device / "devnum", std::to_string(AddressAt(port)) + "\n");
+    WriteFile(places.device / "speed", "480\n");
+    WriteFile(places.device / "bConfigurationValue", "1\n");
+    fs::create_symlink("../../bus/usb", places.device / "subsystem");
+    if (may_open) {
+        WriteFile(places.node, "");
+    } else {
+        fs::create_symlink(kForbiddenFile, places.node);
+    }
+    fs::create_symlink("../../../devices" / places.device.filename(), places.listing);
+}
+
+void HideDevice(const Places& places) {
+    for (const fs::path& path : {places.listing, places.node, places.device}) fs::remove_all(path);
 }
 
 void Forget(gpointer data, GObject* client) {
@@ -169,10 +189,10 @@ Port& PortAt(Bus& bus, int number) {
     if (is_new) {
         g_autoptr(GObject) handler = G_OBJECT(umockdev_ioctl_base_new());
         g_signal_connect(handler, "handle-ioctl", G_CALLBACK(OnIoctl), &entry->second);
-        GError* error = nullptr;
-        Check(umockdev_testbed_attach_ioctl(bus.testbed, NodePath(number).c_str(),
-                                            UMOCKDEV_IOCTL_BASE(handler), &error),
-              error);
+        if (!umockdev_testbed_attach_ioctl(bus.testbed, NodePath(number).c_str(),
+                                           UMOCKDEV_IOCTL_BASE(handler), nullptr)) {
+            throw std::runtime_error("umockdev takes no handler for " + NodePath(number));
+        }
     }
     return entry->second;
 }
@@ -194,11 +214,8 @@ UsbFront::UsbFront(Instrument& instrument, const UsbOptions& options) : port_(1)
     Bus& bus = TheBus();
     const std::lock_guard lock(bus.mutex);
     while (!bus.taken.insert(port_).second) ++port_;
-
-    GError* error = nullptr;
-    Check(umockdev_testbed_add_from_string(bus.testbed, Description(port_).c_str(), &error), error);
-    if (!options.may_open) Forbid(bus, port_);
     Seat(PortAt(bus, port_), &instrument);
+    ShowDevice(Places(bus, port_), port_, options.may_open);
 }
 
 UsbFront::~UsbFront() {
@@ -216,9 +233,7 @@ void UsbFront::Unplug() {
     const std::lock_guard lock(bus.mutex);
     if (port_ == 0) return;
     Seat(PortAt(bus, port_), nullptr);
-    const std::string path = "/sys" + SysfsPath(port_);
-    umockdev_testbed_uevent(bus.testbed, path.c_str(), "remove");
-    umockdev_testbed_remove_device(bus.testbed, path.c_str());
+    HideDevice(Places(bus, port_));
     bus.taken.erase(std::exchange(port_, 0));
 }
 
