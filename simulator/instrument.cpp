@@ -41,7 +41,7 @@ bool AddLevelFrame(Bytes& table, ByteView frame) {
 }  // namespace
 
 Instrument::Instrument(const Identity& identity, const HardwareOptions& hardware)
-    : identity_(identity), receiver_(identity, hardware) {}
+    : identity_(identity), receiver_(identity, hardware), transmitter_(identity) {}
 
 Settings Instrument::CurrentSettings() const {
     const std::lock_guard lock(mutex_);
@@ -66,6 +66,21 @@ void Instrument::SetGnss(const Gnss& gnss) {
 void Instrument::FireExternalTrigger() {
     const std::lock_guard lock(mutex_);
     if (source_) source_->FireExternalTrigger();
+}
+
+Transmitter Instrument::InspectTransmitter() const {
+    const std::lock_guard lock(mutex_);
+    return transmitter_;
+}
+
+void Instrument::Connect(const DeviceUnderTest& device) {
+    const std::lock_guard lock(mutex_);
+    analyser_.Connect(device);
+}
+
+void Instrument::ConnectInTurn(std::deque<DeviceUnderTest> devices) {
+    const std::lock_guard lock(mutex_);
+    analyser_.ConnectInTurn(std::move(devices));
 }
 
 void Instrument::ReplaceSource(SourceFactory factory) {
@@ -118,6 +133,17 @@ bool Instrument::LoadLevelFrame(ByteView frame) {
     return Execute(table).has_value();
 }
 
+bool Instrument::TakeSamples(ByteView samples) {
+    const std::lock_guard lock(mutex_);
+    if (!Transmits(identity_)) {
+        journal_.AddViolation("samples: this model has no transmitter");
+        return false;
+    }
+    transmitter_.TakeSamples(samples);
+    analyser_.TakeSamples(samples);
+    return true;
+}
+
 Bytes Instrument::Obey(const Command& command) {
     using enum Command::Kind;
     switch (command.kind) {
@@ -144,6 +170,8 @@ Bytes Instrument::Obey(const Command& command) {
 }
 
 void Instrument::ObeyInstruction(const Command& command) {
+    if (IsTxInstruction(command.code)) return ObeyTransmitter(command);
+    if (IsVnaInstruction(command.code)) return ObeyAnalyser(command);
     switch (command.code) {
         case kPowerState:
         case kFanState:
@@ -192,16 +220,44 @@ void Instrument::ObeyTrigger(std::uint8_t code) {
     }
 }
 
+// The transmitter shares the ready flag with the receiver, but leaves it running.
+void Instrument::ObeyTransmitter(const Command& command) {
+    Require(Transmits(identity_), "this model has no transmitter");
+    Require(settings_.powered, "the power is off");
+    switch (command.code) {
+        case kStopTx:
+            ready_ = true;
+            prepared_ = false;
+            break;
+        case kConfigureTx: return transmitter_.Configure(command.data);
+        case kStartTx: transmitter_.RequireConfiguredWith(command.data); return TakePreparedStart();
+        case kDownloadAddress: return transmitter_.SetDownloadAddress(command.data);
+        default: break;  // a trigger changes nothing that is simulated
+    }
+}
+
+void Instrument::ObeyAnalyser(const Command& command) {
+    Require(AnalysesNetworks(identity_), "this model has no network analyser");
+    Require(settings_.powered, "the power is off");
+    if (command.code == kStopVna) return StopReceiver();
+    Require(!source_, "a sweep is running");
+    if (command.code == kConfigureVna) return analyser_.Configure(command.data);
+    TakePreparedStart();
+    source_ = analyser_.Start(command.data, receiver_.Temperature());
+}
+
 void Instrument::LoadTable(std::uint8_t code, ByteView table) {
     Require(settings_.powered, "the power is off");
-    Require(code == kLevelTable || receiver_.LoadTable(code, table), "its code or length is wrong");
+    if (code == kLevelTable) return transmitter_.LoadLevelTable(table);
+    Require(receiver_.LoadTable(code, table), "its code or length is wrong");
 }
 
 Bytes Instrument::Query(std::uint8_t number, std::uint8_t count) const {
     StateWords state = last_state_;
     state.temperature = receiver_.Temperature();
     if (!settings_.powered) state.status = 0;
-    return ReadRegister({identity_, gnss_, AsReported(state), faults_.Forced().ready.value_or(ready_)},
+    return ReadRegister({identity_, gnss_, AsReported(state), faults_.Forced().ready.value_or(ready_),
+                         transmitter_.DownloadWord()},
                         number, count);
 }
 
@@ -253,6 +309,12 @@ void Instrument::StartReceiver(ByteView record) {
     ready_ = false;
     prepared_ = false;
     ++run_number_;
+}
+
+void Instrument::TakePreparedStart() {
+    Require(prepared_, "the start was not prepared");
+    ready_ = false;
+    prepared_ = false;
 }
 
 std::optional<OutgoingPacket> Instrument::NextPacket(std::size_t bytes_per_read) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "simulator/journal.hpp"
 #include "simulator/packet.hpp"
 #include "simulator/receiver/receiver.hpp"
+#include "simulator/transmitter/analyser.hpp"
+#include "simulator/transmitter/transmitter.hpp"
 
 namespace vexo::sim {
 
@@ -65,6 +68,12 @@ public:
         return action(loaders_);
     }
 
+    // The transmitter as it stands.
+    Transmitter InspectTransmitter() const;
+    // What is at the network analyser's ports: from now on, or one device for each of the coming sweeps.
+    void Connect(const DeviceUnderTest& device);
+    void ConnectInTurn(std::deque<DeviceUnderTest> devices);
+
     // From the next start on, packets come from here instead of the receiver.
     void ReplaceSource(SourceFactory factory);
 
@@ -82,6 +91,8 @@ public:
     std::optional<Bytes> Execute(const Command& command);
     // One frame of the transmitter's level table, which both links carry in the same form.
     bool LoadLevelFrame(ByteView frame);
+    // False if the model has no transmitter.
+    bool TakeSamples(ByteView samples);
     // Nothing while no packet is due.
     std::optional<OutgoingPacket> NextPacket(std::size_t bytes_per_read);
     // Changes whenever the receiver stops or starts, which ends a stream.
@@ -92,6 +103,8 @@ private:
     void ObeyInstruction(const Command& command);
     void ObeySetting(std::uint8_t code, std::uint16_t parameter);
     void ObeyTrigger(std::uint8_t code);
+    void ObeyTransmitter(const Command& command);
+    void ObeyAnalyser(const Command& command);
     void LoadTable(std::uint8_t code, ByteView table);
     Bytes Query(std::uint8_t number, std::uint8_t count) const;
 
@@ -101,6 +114,7 @@ private:
     void ResetReceiver();
     void ConfigureReceiver(ByteView record);
     void StartReceiver(ByteView record);
+    void TakePreparedStart();
     std::optional<Packet> Acquire();
     StateWords AsReported(StateWords state) const;
 
@@ -120,8 +134,10 @@ private:
 
     Loaders loaders_;
     Receiver receiver_;
+    Transmitter transmitter_;
+    Analyser analyser_;
     SourceFactory source_factory_;
-    std::unique_ptr<PacketSource> source_;  // while running; it may refer to the receiver
+    std::unique_ptr<PacketSource> source_;  // while running; it may refer to the receiver or the analyser
     std::uint64_t run_number_ = 0;
     std::size_t packets_made_ = 0;
     std::size_t packets_allowed_ = kAlways;

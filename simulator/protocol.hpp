@@ -8,6 +8,7 @@ namespace vexo::sim {
 
 inline constexpr std::size_t kRxRecordBytes = 184;
 inline constexpr std::size_t kTxRecordBytes = 192;
+inline constexpr std::size_t kVnaRecordBytes = 152;
 inline constexpr std::size_t kRegisterReplyBytes = 100;
 inline constexpr std::size_t kLevelFrameBytes = 200;
 
@@ -25,8 +26,17 @@ enum Instruction : std::uint8_t {
     kResetRx = 11,
     kGainStrategyTable = 13,
     kFrequencyStrategyTable = 14,
+    kStopTx = 17,
+    kStartTx = 18,
+    kConfigureTx = 19,
+    kStopVna = 20,
+    kStartVna = 21,
+    kConfigureVna = 22,
     kLevelTable = 23,
     kMultiDeviceRun = 24,
+    kTxBusTriggerStart = 25,
+    kTxBusTriggerStop = 26,
+    kDownloadAddress = 27,
     kMaskTriggerRun = 29,
     kMaskTriggerStop = 30,
     kIqCheckMode = 31,
@@ -48,7 +58,22 @@ enum Register : std::uint8_t {
     kDeviceInfoRegister = 137,
     kDeviceStateRegister = 149,
     kSatelliteDateARegister = 175,
+    kDownloadAddressRegister = 226,
 };
+
+constexpr bool IsTxInstruction(std::uint8_t code) {
+    return (code >= kStopTx && code <= kConfigureTx) ||
+           (code >= kTxBusTriggerStart && code <= kDownloadAddress);
+}
+
+constexpr bool IsVnaInstruction(std::uint8_t code) {
+    return code >= kStopVna && code <= kConfigureVna;
+}
+
+constexpr std::size_t RecordBytes(std::uint8_t code) {
+    if (IsVnaInstruction(code)) return kVnaRecordBytes;
+    return IsTxInstruction(code) ? kTxRecordBytes : kRxRecordBytes;
+}
 
 constexpr bool IsStrategyTable(std::uint8_t code) {
     return code == kGainStrategyTable || code == kFrequencyStrategyTable;

@@ -63,6 +63,10 @@ Bytes ReadRegister(const RegisterFile& file, std::uint8_t number, std::uint8_t c
         case kUidExtensionRegister: Put(reply, 0, file.identity.uid_extension); break;
         case kSatelliteDateARegister: std::ranges::copy(file.gnss.date_a, reply.begin()); break;
         case kSatelliteDateBRegister: std::ranges::copy(file.gnss.date_b, reply.begin()); break;
+        case kDownloadAddressRegister:
+            words = 100;
+            Put(reply, 16, file.download_word);
+            break;
         default: throw Violation("there is no such register");
     }
     Require(count == words, "the count of words is not the register's");

@@ -13,6 +13,7 @@ struct RegisterFile {
     Gnss gnss;
     StateWords state;
     bool ready = false;
+    std::uint32_t download_word = 0;
 };
 
 // The 100-byte reply. Throws for a register that does not exist, or a count that it is never asked with.

@@ -9,6 +9,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "simulator/transmitter/cal_files.hpp"
+#include "simulator/transmitter/transmitter.hpp"
+
 namespace vexo::sim {
 namespace {
 
@@ -290,6 +293,11 @@ void WriteCalFiles(const Hardware& hardware, const std::filesystem::path& direct
     WriteFile(path("rfacal"), RfCalText(hardware, options));
     WriteFile(path("ifacal"), IfCalText(hardware, options));
     if (hardware.HasQuadratureMixer()) WriteFile(path("iqcal"), IqCalText(hardware, options));
+    if (Transmits(hardware.Id())) WriteFile(path("txlcal"), TxLevelCalText());
+    if (AnalysesNetworks(hardware.Id())) {
+        WriteFile(path("vck"), KitCalText());
+        WriteFile(path("vcr"), StoredTermsCalText());
+    }
 }
 
 }  // namespace vexo::sim

@@ -23,7 +23,7 @@ std::string IqCalText(const Hardware& hardware, const CalFileOptions& options = 
 // `kind` is "rfacal", "ifacal", "iqcal" and so on.
 std::string CalFileName(const Identity& identity, std::string_view kind, const CalFileOptions& options = {});
 
-// Writes the RF and IF files, and the IQ file of a model that has one. Throws when it cannot.
+// Writes the RF and IF files, and any others that the model has. Throws when it cannot.
 void WriteCalFiles(const Hardware& hardware, const std::filesystem::path& directory,
                    const CalFileOptions& options = {});
 

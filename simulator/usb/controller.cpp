@@ -75,7 +75,7 @@ std::optional<Bytes> UsbController::Dispatch(const Transfer& transfer) {
     switch (transfer.kind) {
         case kUsbReset: return instrument_.Execute({Command::Kind::kUsbReset});
         case kBulkIn: return Bytes{};
-        case kBulkOut: throw Violation("nothing is waiting for samples");
+        case kBulkOut: return AnswerIf(instrument_.TakeSamples(transfer.data));
         default: return Control(transfer);
     }
 }
@@ -160,7 +160,7 @@ bool UsbController::TakeFrame(ByteView frame) {
 
     const std::size_t before = std::min(parameter * rest.size(), TableBytes(code));
     const std::size_t used =
-        IsStrategyTable(code) ? std::min(rest.size(), TableBytes(code) - before) : kRxRecordBytes;
+        IsStrategyTable(code) ? std::min(rest.size(), TableBytes(code) - before) : RecordBytes(code);
     RequireZeros(rest.subspan(used), "a frame is not padded with zeros");
 
     if (IsStrategyTable(code)) return AddToTable(code, parameter, rest.first(used), rest.size());
