@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/device/device_core.hpp"
+#include "receive/det/power_detector.hpp"
+#include "receive/iqs/iq_stream.hpp"
+#include "receive/rta/real_time_spectrum.hpp"
 #include "transmit/sig/signal_source.hpp"
 #include "transmit/vna/analyser.hpp"
 #include "transmit/vsg/vector_generator.hpp"
@@ -8,6 +11,9 @@
 // What a device handle points to: the part that all modes share, and the state of each.
 struct DeviceObject {
     vexo::DeviceCore core;
+    vexo::IqsState iqs;
+    vexo::DetState det;
+    vexo::RtaState rta;
     vexo::SigState sig;
     vexo::VsgState vsg;
     vexo::VnaState vna;

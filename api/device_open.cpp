@@ -10,6 +10,7 @@
 #include "core/device/bring_up.hpp"
 #include "core/device/receiver_control.hpp"
 #include "core/device/table_download.hpp"
+#include "receive/iqs/procedures.hpp"
 #include "transmit/sig/level_download.hpp"
 
 using namespace vexo;
@@ -67,6 +68,9 @@ Status BringUp(DeviceObject& device, std::uint32_t index, const DeviceOpenParams
     }
     if (core.traits.transmitter.has_network_analyser) PrepareNetworkAnalyser(device, report);
     if (core.traits.transmitter.has_level_calibration) VEXO_TRY(PrepareTransmitter(device, report));
+    if (core.traits.receiver.tests_iq_at_open) {
+        VEXO_TRY(Device_CheckOpenStep(report, Device_CheckIQStreamAtOpen(core, device.iqs)));
+    }
     return RC_Ok;
 }
 

@@ -116,6 +116,21 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
                                                     uint8_t count);
 
 /**
+ * Measures the reference clock against `count` pulses that come `interval` seconds apart. They are taken from
+ * trigger source 9 if `trigger_select` is 1, and else from the trigger input. `*ref_clock` is 10 MHz for an
+ * exact clock. With `write` 1 it goes into the instrument's own RF calibration file, and becomes the default
+ * `RefClockFreq`.
+ *
+ * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
+ *
+ * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive, a code of
+ * IQS_Configuration() or IQS_GetIQStream_PM1(), or ::RC_RFCalFileMissing, with the result delivered, if the
+ * file could not be written.
+ */
+VEXO_API int32_t Device_CalibrateRefClock(DeviceObject** slot, uint32_t trigger_select, double interval,
+                                          uint64_t count, int8_t write, double* ref_clock);
+
+/**
  * Turns a measured IF response into a flatness table for a calibration file. `response` holds 2048 values in
  * dB, lowest frequency first. `table` gets their 2048 inverse amplitudes, centre frequency first, scaled so
  * that the smallest is 1.

@@ -1,0 +1,110 @@
+/**
+ * @file
+ * The IQ stream: blocks of complex baseband samples around a centre frequency.
+ *
+ * Configure, trigger, then read one block at a time. An instrument receives in one mode at a time, and the
+ * trigger and timer commands of every mode act on whichever was configured last.
+ */
+#ifndef VEXO_IQS_H
+#define VEXO_IQS_H
+
+#include "vexo/common.h"
+
+/** The settings of an IQ stream that most hosts need. The others keep their defaults. */
+typedef struct IQS_EZProfile {
+    double CenterFreq;       /**< As in ::IQS_Profile. */
+    double RefLevel;         /**< As in ::IQS_Profile. */
+    uint32_t Decimation;     /**< As in ::IQS_Profile. */
+    int32_t InputSelect;     /**< As in ::IQS_Profile. */
+    uint32_t BusTimeout;     /**< As in ::IQS_Profile. */
+    int32_t TriggerSource;   /**< As in ::IQS_Profile. */
+    int32_t TriggerOptionA;  /**< As in ::IQS_Profile. */
+    uint32_t TriggerMode;    /**< As in ::IQS_Profile. */
+    uint64_t SampleCount;    /**< As in ::IQS_Profile. */
+    double TriggerLevel;     /**< As in ::IQS_Profile. */
+    double TriggerWindow;    /**< As in ::IQS_Profile. */
+    uint32_t DataFormat;     /**< As in ::IQS_Profile. */
+    uint32_t FirstGainState; /**< As in ::IQS_Profile. */
+    uint8_t IFGainRow;       /**< As in ::IQS_Profile. */
+    uint32_t SyncMode;       /**< As in ::IQS_Profile. */
+    double RefClockFreq;     /**< As in ::IQS_Profile. */
+    double NativeSampleRate; /**< As in ::IQS_Profile. */
+    uint8_t Spare2;          /**< As in ::IQS_Profile. */
+} IQS_EZProfile;
+VEXO_ASSERT_SIZE(IQS_EZProfile, 104);
+
+/** Fills in the model's defaults: 4096 int16 samples around 1 GHz for each IQS_BusTriggerStart(). */
+VEXO_API int32_t IQS_ProfileDeInit(DeviceObject** slot, IQS_Profile* profile);
+
+/** Like IQS_ProfileDeInit(), for the short profile. */
+VEXO_API int32_t IQS_EZProfileDeInit(DeviceObject** slot, IQS_EZProfile* profile);
+
+/**
+ * Starts the receiver with `in`. A value that the model cannot take is replaced by one that it can: `out`,
+ * which may be `in`, says what was applied, and `info` how the samples will arrive.
+ *
+ * On the virtual bus this only sets up a synthetic tone of `SampleCount` int16 or int32 samples, at most
+ * 2^24 of them, and writes nothing but `info->SamplesPerPacket`.
+ *
+ * @return ::RC_InvalidConfiguration for a NaN in a field that is used, or on a model without a receiver.
+ * ::RC_BusTransferFailed, ::RC_DeviceNotReady or a socket code if the instrument did not take the profile;
+ * configure again before reading.
+ */
+VEXO_API int32_t IQS_Configuration(DeviceObject** slot, const IQS_Profile* in, IQS_Profile* out,
+                                   IQS_StreamInfo* info);
+
+/** Like IQS_Configuration(), for the short profile. */
+VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* in, IQS_EZProfile* out,
+                                     IQS_StreamInfo* info);
+
+/**
+ * Reads the next block. The samples are not copied: `stream->IQSampleData` points into the library's
+ * receive buffer, and is good until the next read of any mode on this device.
+ *
+ * Keep using one record, zeroed at first. Its `Profile` is rewritten only by the first read after a
+ * configuration, or when its centre frequency is not the one in force.
+ *
+ * @return ::RC_OverRange with the samples, their scale, the peak and the trigger events, but with
+ * `StreamInfo`, `DeviceInfo` and `DeviceState` not refreshed from the packet. With any other code there are
+ * no samples: ::RC_InvalidConfiguration before IQS_Configuration(), ::RC_PacketTimeout while the trigger is
+ * awaited, ::RC_PacketMismatch, an `RC_StatusBit` code, or a failure of the link.
+ */
+VEXO_API int32_t IQS_GetIQStream_PM1(DeviceObject** slot, IQStream* stream);
+
+/**
+ * Like IQS_GetIQStream_PM1(), with loose outputs: `*samples` and `*scale` are its `IQSampleData` and
+ * `SampleScale`. With ::RC_OverRange, only the two peak fields of `aux` are written.
+ */
+VEXO_API int32_t IQS_GetIQStream(DeviceObject** slot, void** samples, float* scale, TriggerInfo* trigger,
+                                 MeasAuxInfo* aux);
+
+/**
+ * Like IQS_GetIQStream_PM1(), but only copies the raw samples, also with ::RC_OverRange. `samples` must
+ * hold the `BytesPerPacket` that IQS_Configuration() reported; a larger block is ::RC_PacketMismatch.
+ */
+VEXO_API int32_t IQS_GetIQStream_Data(DeviceObject** slot, void* samples);
+
+/** Triggers an acquisition when the source is ::TriggerSource_Bus. */
+VEXO_API int32_t IQS_BusTriggerStart(DeviceObject** slot);
+
+/** Ends a stream that IQS_BusTriggerStart() started. Packets already under way can still be read. */
+VEXO_API int32_t IQS_BusTriggerStop(DeviceObject** slot);
+
+/** Tells the instrument to synchronise its trigger timer. */
+VEXO_API int32_t IQS_SyncTimer(DeviceObject** slot);
+
+/** The same as IQS_SyncTimer(). */
+VEXO_API int32_t IQS_SyncTimerByExtTrigger_Single(DeviceObject** slot);
+
+/**
+ * Readies one of several instruments for a common start: waits for a pulse at the trigger input, for at most
+ * ten bus time-outs, and then applies `profile` as IQS_Configuration() does.
+ *
+ * @return ::RC_PacketTimeout if no pulse came; `profile` has then not been applied.
+ */
+VEXO_API int32_t IQS_MultiDevice_WaitExternalSync(DeviceObject** slot, const IQS_Profile* profile);
+
+/** Tells one of several synchronised instruments to run. */
+VEXO_API int32_t IQS_MultiDevice_Run(DeviceObject** slot);
+
+#endif

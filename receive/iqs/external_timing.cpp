@@ -1,0 +1,68 @@
+// Procedures that wait for pulses from outside.
+
+#include "core/calibration/rf_file.hpp"
+#include "receive/iqs/procedures.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr int kSyncReads = 10;
+constexpr std::uint64_t kFullPacketSamples = 16242;
+
+Status ConfigureForPulses(DeviceCore& core, IqsState& state, std::uint32_t trigger_select) {
+    constexpr std::int32_t kExtendedPulseSource = 9;
+    IQS_Profile profile;
+    IQS_ProfileDeInit(core, profile);
+    profile.Decimation = 1;
+    profile.TriggerSource = trigger_select == 1 ? kExtendedPulseSource : TriggerSource_External;
+    return ConfigureIqStream(core, state, profile);
+}
+
+Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_t pulses,
+                                 std::uint64_t& ticks) {
+    IQStream stream{};
+    VEXO_TRY(IQS_GetIQStream_PM1(core, state, stream));
+    const std::uint64_t first = stream.TriggerInfo.TimeStamp;
+    for (std::uint64_t pulse = 1; pulse < pulses; ++pulse) VEXO_TRY(IQS_GetIQStream_PM1(core, state, stream));
+    ticks = stream.TriggerInfo.TimeStamp - first;
+    return RC_Ok;
+}
+
+}  // namespace
+
+Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const IQS_Profile& profile) {
+    IQS_Profile waiting = profile;
+    waiting.TriggerSource = TriggerSource_External;
+    waiting.TriggerMode = TriggerMode_Counted;
+    waiting.SampleCount = kFullPacketSamples;
+    // After any other failure the instrument may still see the pulse.
+    if (ConfigureIqStream(core, state, waiting) == RC_InvalidConfiguration) return RC_InvalidConfiguration;
+
+    for (int read = 0; read < kSyncReads; ++read) {
+        if (!ReceivesIqBlock(core, state)) continue;
+        IQS_Profile applied{};
+        IQS_StreamInfo info{};
+        return IQS_Configuration(core, state, profile, applied, info);
+    }
+    return RC_PacketTimeout;
+}
+
+Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const ReferencePulses& pulses, bool store,
+                                double& ref_clock_hz) {
+    if (pulses.count < 2 || !(pulses.interval_s > 0)) return RC_NotSupported;
+    VEXO_TRY(ConfigureForPulses(core, state, pulses.trigger_select));
+    std::uint64_t ticks = 0;
+    VEXO_TRY(CountTicksFromFirstToLast(core, state, pulses.count, ticks));
+
+    const double tick_rate_hz =
+        static_cast<double>(ticks) / static_cast<double>(pulses.count - 1) / pulses.interval_s;
+    ref_clock_hz =
+        tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz);
+    if (!store) return RC_Ok;
+
+    VEXO_TRY(CalFile_WriteRefClkFreq(core.cal_files, ref_clock_hz));
+    core.calibration.ref_clock_hz = kRefClockLimitsHz.Clamp(ref_clock_hz);
+    return RC_Ok;
+}
+
+}  // namespace vexo

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <utility>
+
+#include "core/device/receiver_control.hpp"
+#include "receive/iqs/iq_stream.hpp"
+
+namespace vexo {
+namespace {
+
+// Where a read puts what it delivers. The readers keep these in different records.
+struct BlockOutputs {
+    void*& samples;
+    float& scale;
+    TriggerInfo& trigger;
+    float& peak_level_dbm;
+    std::uint32_t& peak_index;
+};
+
+BlockOutputs OutputsIn(IQStream& stream) {
+    return {stream.IQSampleData, stream.SampleScale, stream.TriggerInfo, stream.PeakPower, stream.PeakIndex};
+}
+
+// An int8 sample is the upper half of an int16 one, and an int16 sample that of an int32 one.
+float FormatFactor(std::uint32_t format) {
+    if (format == IQDataFormat_Int32) return 1 / kWideUnitsPerCount;
+    return format == IQDataFormat_Int8 ? 256 : 1;
+}
+
+double PeakRawPower(const IqBlock& block) {
+    return block.sample_format == IQDataFormat_Int32 ? block.peak * 0x1p31 : block.peak;
+}
+
+// The sizes of a block as its packet tells them. Hosts take the format from the profile, so the samples must
+// lie within the receive buffer in that format too.
+Status DescribeBlock(const Bus& bus, const Packet& packet, std::uint32_t host_format, IQS_StreamInfo& info) {
+    const IqBlock& block = packet.info.iq;
+    const std::uint32_t pair_bytes = BytesPerIqPair(block.sample_format);
+    const auto room_bytes = static_cast<std::uint32_t>(packet.body.size());
+    if (room_bytes < pair_bytes && block.sample_count != 0) return RC_PacketMismatch;
+
+    const PacketPlan plan =
+        SplitIntoPackets(block.sample_count, pair_bytes, std::max(room_bytes, pair_bytes));
+    if (kHeaderBytes + plan.items_per_packet * BytesPerIqPair(host_format) > bus.packet_buffer.size()) {
+        return RC_PacketMismatch;
+    }
+    SetSampleRate(packet.info.state.ClockTerm1 >> 1, info);
+    SetCounts(plan, info);
+    return RC_Ok;
+}
+
+Status ReadVirtualBlock(IqsState& state, const BlockOutputs& out, IQS_StreamInfo& info) {
+    out.samples = state.virtual_source.IQS_GenerateVirtualIQ(state.profile).data();
+    out.scale = 1;
+    out.trigger = {};
+    out.peak_level_dbm = 0;
+    out.peak_index = 0;
+    info = state.info;
+    return RC_Ok;
+}
+
+// With RC_Ok and RC_OverRange all is delivered, and `info` has the rates and counts of the block.
+Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutputs& out,
+                            IQS_StreamInfo& info) {
+    if (core.bus.IsVirtual()) return ReadVirtualBlock(state, out, info);
+
+    Packet packet;
+    VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
+    core.last_packet = packet.info;
+    out.samples = packet.body.data();
+    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream) return RC_PacketMismatch;
+    core.info = packet.info.device;
+    core.state = packet.info.state;
+    VEXO_TRY(StatusWord(core.state).Fault());
+    VEXO_TRY(DescribeBlock(core.bus, packet, state.profile.DataFormat, info));
+
+    const IqBlock& block = packet.info.iq;
+    const GainCodeWord gain(core.state);
+    out.scale =
+        state.scale.Update(core, gain.IfGainRow(), gain.IfGainColumn(), FormatFactor(block.sample_format));
+    out.trigger = packet.info.trigger;
+    out.peak_level_dbm = static_cast<float>(LevelDbm(PeakRawPower(block), out.scale));
+    out.peak_index = block.peak_index;
+    return PacketStatus(core.state);
+}
+
+}  // namespace
+
+bool ReceivesIqBlock(DeviceCore& core, IqsState& state) {
+    IQStream stream{};
+    return IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo) == RC_Ok;
+}
+
+Status IQS_GetIQStream_PM1(DeviceCore& core, IqsState& state, IQStream& stream) {
+    if (!state.configured) return RC_InvalidConfiguration;
+    if (std::exchange(state.changed, false) || stream.Profile.CenterFreq != state.profile.CenterFreq) {
+        stream.Profile = state.profile;
+        stream.StreamInfo = state.info;
+    }
+    IQS_StreamInfo info = stream.StreamInfo;
+    VEXO_TRY(IQS_ReadStreamPacket(core, state, OutputsIn(stream), info));
+    stream.StreamInfo = info;
+    stream.DeviceInfo = core.info;
+    stream.DeviceState = core.state;
+    return RC_Ok;
+}
+
+Status IQS_GetIQStream(DeviceCore& core, IqsState& state, void*& samples, float& scale, TriggerInfo& trigger,
+                       MeasAuxInfo& aux) {
+    if (!state.configured) return RC_InvalidConfiguration;
+    IQS_StreamInfo info{};
+    VEXO_TRY(
+        IQS_ReadStreamPacket(core, state, {samples, scale, trigger, aux.PeakLevel, aux.PeakIndex}, info));
+    DescribePacket(core.last_packet, aux);
+    return RC_Ok;
+}
+
+Status IQS_GetIQStream_Data(DeviceCore& core, IqsState& state, void* samples) {
+    if (!state.configured || !state.host_block_bytes) return RC_InvalidConfiguration;
+    IQStream stream{};
+    const Status status = IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo);
+    if (status != RC_Ok && status != RC_OverRange) return status;
+
+    const std::uint32_t bytes = stream.StreamInfo.BytesPerPacket;
+    if (bytes > *state.host_block_bytes) return RC_PacketMismatch;
+    std::copy_n(static_cast<const std::uint8_t*>(stream.IQSampleData), bytes,
+                static_cast<std::uint8_t*>(samples));
+    return status;
+}
+
+}  // namespace vexo

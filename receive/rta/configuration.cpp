@@ -1,0 +1,101 @@
+#include "receive/stream/configuration.hpp"
+
+#include "core/calibration/if_download.hpp"
+#include "core/device/table_download.hpp"
+#include "receive/rta/level_codes.hpp"
+#include "receive/rta/mask.hpp"
+#include "receive/rta/real_time_spectrum.hpp"
+#include "receive/stream/profile.hpp"
+
+namespace vexo {
+namespace {
+
+constexpr std::uint16_t kTransferKb = 1;
+
+constexpr auto kCopyEzFields = [](const auto& from, auto& to) {
+    CopySharedEzFields(from, to);
+    to.RBW = from.RBW;
+    to.VBW = from.VBW;
+    to.RBWMode = from.RBWMode;
+    to.VBWMode = from.VBWMode;
+    to.Window = from.Window;
+    to.FrameCountMode = from.FrameCountMode;
+    to.FrameCountParam = from.FrameCountParam;
+    to.FrameDetector = from.FrameDetector;
+    to.TraceDetectorEnable = from.TraceDetectorEnable;
+    to.TraceDetector = from.TraceDetector;
+    to.TraceRatio = from.TraceRatio;
+    to.FrameTime = from.FrameTime;
+};
+
+// The instrument flattens its IF response itself, and needs tables and a slope for its present temperature.
+Status PrepareIfCorrection(DeviceCore& core) {
+    VEXO_TRY(RefreshDeviceState(core));
+    VEXO_TRY(RenewStaleIfCalibration(core));
+    RxHardwareConfig& record = core.rx_config;
+    auto settings = record.Load<RealTimeSettings>();
+    settings.temperature_slope = static_cast<std::int16_t>(
+        IfTemperatureShift(core.calibration, core.state.Temperature, record.if_gain_row));
+    record.Store(settings);
+    return RC_Ok;
+}
+
+}  // namespace
+
+void RTA_EZProfileDeInit(const DeviceCore& core, RTA_EZProfile& profile) {
+    RTA_Profile defaults;
+    RTA_ProfileDeInit(core, defaults);
+    kCopyEzFields(defaults, profile);
+    profile.VBW = 100e3;
+    profile.FrameDetector = FrameDetector_Last;
+}
+
+Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& in, RTA_Profile& out,
+                         RTA_FrameInfo& info) {
+    if (!core.traits.receiver.fitted || RTA_HasNaN(in)) return RC_InvalidConfiguration;
+    VEXO_TRY(BeginStreamConfiguration(core.bus, kTransferKb, kRtaPacketSize));
+    RTA_Profile profile = ResolveProfile(core, in, RTA_ClampProfile);
+
+    state = {};
+    VEXO_TRY(RTA_BuildHardwareConfig(core, profile, core.rx_config, info));
+    const auto packet_ms = Truncate<std::uint32_t>(std::ceil(1000 * info.PacketTime));
+    VEXO_TRY(PrepareStreamReads(core, in.TriggerMode, info.PacketsPerFrame,
+                                std::max(profile.BusTimeout, packet_ms)));
+    VEXO_TRY(PrepareIfCorrection(core));
+    core.amplitude = {};
+
+    VEXO_TRY(StartStream(core, in, profile, out));
+    state.frames = info;
+    return RC_Ok;
+}
+
+Status RTA_EZConfiguration(DeviceCore& core, RtaState& state, const RTA_EZProfile& in, RTA_EZProfile& out,
+                           RTA_FrameInfo& info) {
+    RTA_Profile defaults;
+    RTA_ProfileDeInit(core, defaults);
+    return ConfigureFromEzProfile(defaults, in, out, kCopyEzFields, [&](const auto& request, auto& applied) {
+        return RTA_Configuration(core, state, request, applied, info);
+    });
+}
+
+Status RTA_SpectrumMaskTrigger_SetMask(DeviceCore& core, RtaState& state,
+                                       std::span<const double> frequencies_hz,
+                                       std::span<const float> levels_dbm, double* mask_frequencies_hz,
+                                       float* mask_levels_dbm) {
+    // Another mode's record has other things where the bins are looked up.
+    if (!state.frames || core.rx_config.output_kind != OutputKind::kRealTimeSpectrum) {
+        return RC_InvalidConfiguration;
+    }
+    VEXO_TRY(CheckMaskPoints(frequencies_hz, levels_dbm));
+    VEXO_TRY(RefreshDeviceState(core));
+    core.amplitude.Store(core.state.Temperature);
+    state.level_offset_dbm = LevelOffsetDbm(core.calibration, core.state);
+
+    const SpectrumMask mask = DrawMask(core.rx_config, frequencies_hz, levels_dbm);
+    std::ranges::copy(mask.frequencies_hz, mask_frequencies_hz);
+    std::ranges::copy(mask.levels_dbm, mask_levels_dbm);
+    return SendRxInstruction_MultiPackets96(core.bus, InstructionCode::Device_UpdateSpectrumMask,
+                                            EncodeMask(mask, state.level_offset_dbm));
+}
+
+}  // namespace vexo

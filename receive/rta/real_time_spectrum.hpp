@@ -1,0 +1,42 @@
+// The real-time spectrum: configuring it, reading it and setting its mask.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "receive/rta/profile.hpp"
+
+namespace vexo {
+
+struct RtaState {
+    std::optional<RTA_FrameInfo> frames;  // of the configuration in force
+    std::uint64_t packets_delivered = 0;
+    float level_offset_dbm = 0;
+};
+
+// `spectrum`, like the bitmap, has the size that the applied RTA_FrameInfo gives.
+struct RtaOutputs {
+    std::uint8_t* spectrum;
+    RTA_PlotInfo& plot;
+    TriggerInfo& trigger;
+    MeasAuxInfo& aux;
+};
+
+void RTA_EZProfileDeInit(const DeviceCore& core, RTA_EZProfile& profile);
+
+[[nodiscard]] Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& in,
+                                       RTA_Profile& out, RTA_FrameInfo& info);
+[[nodiscard]] Status RTA_EZConfiguration(DeviceCore& core, RtaState& state, const RTA_EZProfile& in,
+                                         RTA_EZProfile& out, RTA_FrameInfo& info);
+
+[[nodiscard]] Status RTA_GetRealTimeSpectrum(DeviceCore& core, RtaState& state, const RtaOutputs& out,
+                                             std::uint16_t* bitmap);
+[[nodiscard]] Status RTA_GetRealTimeSpectrum_Raw(DeviceCore& core, RtaState& state, const RtaOutputs& out);
+
+// The outputs have room for a value in every bin between the first point and the last.
+[[nodiscard]] Status RTA_SpectrumMaskTrigger_SetMask(DeviceCore& core, RtaState& state,
+                                                     std::span<const double> frequencies_hz,
+                                                     std::span<const float> levels_dbm,
+                                                     double* mask_frequencies_hz, float* mask_levels_dbm);
+
+}  // namespace vexo

@@ -1,0 +1,94 @@
+// The steps of configuring a streaming mode, in the order that every mode takes them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/device/receiver_control.hpp"
+#include "receive/common/front_end.hpp"
+#include "receive/stream/power_trigger.hpp"
+#include "receive/stream/trigger.hpp"
+
+namespace vexo {
+
+// Gives up the stream that was being read, and sets the sizes that the next one comes in.
+[[nodiscard]] Status BeginStreamConfiguration(Bus& bus, std::uint16_t transfer_kb, std::uint16_t packet_size);
+
+// The same for the modes whose transfer size follows the samples or points that were asked for.
+[[nodiscard]] Status BeginSampledConfiguration(Bus& bus, std::uint32_t trigger_mode, std::uint64_t items);
+
+// Replaces a trigger source or synchronisation mode that the instrument is not fitted for.
+template <typename Profile>
+void DropMissingOptions(Bus& bus, Profile& profile) {
+    const bool extended_trigger = IsExtendedTriggerSource(profile.TriggerSource);
+    const bool extended_sync = profile.SyncMode == kExtendedSyncMode;
+    if (!extended_trigger && !extended_sync) return;
+
+    const DeviceInfo fitted = QueryFittedOptions(bus);
+    if (extended_trigger && !HasExtendedTriggers(fitted)) profile.TriggerSource = TriggerSource_External;
+    if (extended_sync && !HasExtendedSync(fitted)) profile.SyncMode = 0;
+}
+
+// The host's profile as a builder takes it: held to what this instrument can do, with the model's own
+// decimation and the calibrated IQ correction.
+template <typename Profile>
+Profile ResolveProfile(DeviceCore& core, const Profile& in, void (&clamp)(const DeviceCore&, Profile&)) {
+    Profile profile = in;
+    DropMissingOptions(core.bus, profile);
+    clamp(core, profile);
+    profile.Decimation *= core.traits.receiver.hardware_decimation;
+    if (in.QDCMode == QDCMode_Calibrated) {
+        const QdcTerms terms = Device_LookupQDCCorrection(core, in.CenterFreq);
+        profile.QDCTerm1 = terms.first;
+        profile.QDCTerm2 = terms.second;
+        profile.QDCTerm3 = terms.third;
+    }
+    return profile;
+}
+
+// Readies the link for the packets of `core.rx_config`.
+[[nodiscard]] Status PrepareStreamReads(DeviceCore& core, std::uint32_t trigger_mode,
+                                        std::uint64_t packet_count, std::uint32_t timeout_ms);
+
+// The threshold saturates, so the level needs no clamp. The times are rounded only once, from the request.
+template <typename Profile>
+PowerTrigger WantedPowerTrigger(const Profile& in, const ProfileLimits& limits) {
+    return {.level_dbm = in.TriggerLevel,
+            .pre_trigger_s = limits.trigger_time_s.Clamp(in.PreTriggerTime),
+            .post_trigger_s = limits.post_trigger_time_s.Clamp(in.PostTriggerTime)};
+}
+
+// Starts the receiver with the record that was built from `profile`, and tells the host what was applied.
+// `out` is written once the instrument has taken the record, even if the power trigger then fails.
+template <typename Profile>
+[[nodiscard]] Status StartStream(DeviceCore& core, const Profile& in, const Profile& profile, Profile& out) {
+    PowerTrigger trigger = WantedPowerTrigger(in, core.limits);
+    VEXO_TRY(Device_ConfigureAndStart(core));
+    core.rx_ref_level_dbm = profile.RefLevel;
+    out = profile;
+    out.Decimation /= core.traits.receiver.hardware_decimation;
+    AdoptReportedSyncMode(core, out);
+    if (profile.TriggerSource != TriggerSource_PowerLevel) return RC_Ok;
+
+    const Status status = ArmPowerTrigger(core, trigger);
+    out.TriggerLevel = trigger.level_dbm;
+    out.PreTriggerTime = trigger.pre_trigger_s;
+    out.PostTriggerTime = trigger.post_trigger_s;
+    return status;
+}
+
+// Applies a short profile through `configure(in, out)`, which takes full ones. `defaults` has the fields that
+// the short one lacks, and `copy(from, to)` copies the others either way.
+template <typename Profile, typename EzProfile>
+Status ConfigureFromEzProfile(const Profile& defaults, const EzProfile& in, EzProfile& out, auto copy,
+                              auto configure) {
+    Profile request = defaults;
+    copy(in, request);
+    // Starting from `out` leaves it as it was when nothing is applied.
+    Profile applied = defaults;
+    copy(out, applied);
+    const Status status = configure(request, applied);
+    copy(applied, out);
+    return status;
+}
+
+}  // namespace vexo

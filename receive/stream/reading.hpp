@@ -1,0 +1,36 @@
+// What the readers of the streaming modes share.
+#pragma once
+
+#include <cmath>
+
+#include "core/device/device_core.hpp"
+
+namespace vexo {
+
+// A 32-bit sample or a detector point has this many units to one of an int16 sample.
+inline constexpr float kWideUnitsPerCount = 65536;
+
+// The power in 50 ohms of a squared magnitude in raw units.
+inline double Milliwatts(double raw_power, double scale) {
+    return 20 * raw_power * (scale * scale);
+}
+
+inline double LevelDbm(double raw_power, double scale) {
+    return 10 * std::log10(Milliwatts(raw_power, scale));
+}
+
+// Reads a packet of this instrument's and of one type. Only such a one is kept as the last packet.
+[[nodiscard]] Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet);
+
+// Keeps the scale of raw samples in step with the temperature of the packets.
+class ScaleTracker {
+public:
+    // For the packet whose state is `core.state`. `factor` takes the scale of an int16 sample to that of the
+    // values delivered.
+    float Update(DeviceCore& core, unsigned if_gain_row, unsigned if_gain_column, float factor);
+
+private:
+    float amplitude_scale_ = 1;
+};
+
+}  // namespace vexo
