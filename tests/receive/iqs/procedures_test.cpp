@@ -1,0 +1,122 @@
+#include "receive/iqs/procedures.hpp"
+
+#include "api/device_object.hpp"
+#include "tests/receive/stream/modes.hpp"
+
+namespace vexo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using Kind = sim::Command::Kind;
+
+// Instructions and tables, without the queries and settings between them.
+std::vector<std::string> Orders(Rig& rig) {
+    std::vector<std::string> orders;
+    for (const sim::Command& command : rig.Log().Commands()) {
+        if (command.kind == Kind::kInstruction || command.kind == Kind::kTable) {
+            orders.push_back(sim::Describe(command));
+        }
+    }
+    return orders;
+}
+
+class SelfTest : public LinkTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(rig_.Open(), RC_Ok);
+        orders_at_open_ = Orders(rig_);
+        rig_.Log().Clear();
+    }
+
+    Status Check() {
+        DeviceObject& device = **rig_.Handle();
+        return Device_CheckIQStreamAtOpen(device.core, device.iqs,
+                                          [&](auto pause) { pauses_.push_back(pause); });
+    }
+
+    Rig rig_{GetParam(), kDecimatingModel};
+    std::vector<std::string> orders_at_open_;
+    std::vector<std::chrono::microseconds> pauses_;
+};
+
+TEST_P(SelfTest, EndsTheOpenAndCostsOneBlockWhenAllIsWell) {
+    EXPECT_THAT(std::span(orders_at_open_).last(6),
+                ElementsAre("instruction 31(7)", "instruction 7(0)", "instruction 2(0)", "instruction 8(0)",
+                            "instruction 5(0)", "instruction 31(0)"));
+    // The host has been told no size to copy a block into.
+    std::int16_t sample[2];
+    EXPECT_EQ(::IQS_GetIQStream_Data(rig_.Handle(), sample), RC_InvalidConfiguration);
+}
+
+TEST_P(SelfTest, RecoversThroughAPowerCycle) {
+    rig_.Faults().WithholdPacketsForPowerCycles(1);
+    ASSERT_EQ(Check(), RC_Ok);
+    EXPECT_THAT(pauses_, ElementsAre(1s, 100ms, 10ms));
+    const std::vector<std::string> orders = Orders(rig_);
+    EXPECT_THAT(std::span(orders).subspan(4, 7),
+                ElementsAre("instruction 5(0)", "instruction 247(0)", "instruction 247(1)",
+                            "instruction 11(0)", "table 14[1072]", "table 13[1884]", "instruction 31(7)"));
+    EXPECT_EQ(rig_.Instrument().CurrentSettings().iq_check_mode, 0);
+}
+
+TEST_P(SelfTest, GivesUpAfterTenAttempts) {
+    rig_.Faults().Force({.status = 0});
+    EXPECT_EQ(Check(), RC_OpenIQCheckFailed);
+    EXPECT_EQ(std::ranges::count(pauses_, 1s), 10);
+    EXPECT_EQ(std::ranges::count(pauses_, 100ms), 10 * (1 + 50));
+}
+
+TEST_P(SelfTest, EndsEarlyWhenAStepIsRefused) {
+    rig_.Faults().RefuseInstruction(sim::kIqCheckMode);
+    EXPECT_EQ(Check(), RC_DeviceNotReady);
+
+    rig_.Faults().Clear();
+    rig_.Faults().Force({.status = 0x000F});
+    rig_.Faults().RefuseInstruction(13);
+    EXPECT_EQ(Check(), RC_StrategyDownloadFailed);
+    rig_.Faults().RefuseInstruction(sim::kPowerState);
+    EXPECT_EQ(Check(), RC_DeviceNotReady);
+    rig_.Log().TakeViolations();  // the last attempt ran without a gain strategy
+}
+
+VEXO_TEST_ON_BOTH_LINKS(SelfTest);
+
+using ExternalTiming = OpenDeviceTest;
+
+TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
+    rig_.Instrument().SetScene({.pulse_period_s = 0.5, .clock_error_ppm = 2.5});
+    double measured_hz = 0;
+    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 5, 0, &measured_hz), RC_Ok);
+    EXPECT_NEAR(measured_hz, 10'000'025, 0.05);
+    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 10e6);
+
+    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 3, 1, &measured_hz), RC_Ok);
+    ASSERT_EQ(rig_.Close(), RC_Ok);
+    ASSERT_EQ(rig_.Open(), RC_Ok);
+    EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
+
+    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 1, 0, &measured_hz), RC_NotSupported);
+    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0, 5, 0, &measured_hz), RC_NotSupported);
+    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, NAN, 5, 0, &measured_hz), RC_NotSupported);
+}
+
+TEST_P(ExternalTiming, SyncWaitsForTheTenthReadAndNoLonger) {
+    Iqs iqs(rig_);
+    iqs.profile.SampleCount = 100;
+    iqs.profile.BusTimeout = 1;
+    EXPECT_EQ(::IQS_MultiDevice_WaitExternalSync(rig_.Handle(), &iqs.profile), RC_PacketTimeout);
+    EXPECT_EQ(Sent<std::uint8_t>(rig_, 64), 0);
+    EXPECT_EQ(Sent<std::uint64_t>(rig_, 88), 16242U);
+
+    iqs.profile.BusTimeout = 2000;
+    rig_.Instrument().SetScene({.pulse_period_s = 1});
+    for (std::size_t packet = 0; packet < 9; ++packet) EditHeader(rig_, packet, 0, 0U);
+    EXPECT_EQ(::IQS_MultiDevice_WaitExternalSync(rig_.Handle(), &iqs.profile), RC_Ok);
+    EXPECT_EQ(Sent<std::uint64_t>(rig_, 88), 100U);
+}
+
+VEXO_TEST_ON_BOTH_LINKS(ExternalTiming);
+
+}  // namespace
+}  // namespace vexo::test

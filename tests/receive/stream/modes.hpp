@@ -1,0 +1,115 @@
+// A host's side of each streaming mode, through the exports alone.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <vector>
+
+#include "simulator/protocol.hpp"
+#include "tests/harness/rig.hpp"
+#include "vexo_api.h"
+
+namespace vexo::test {
+
+// The model that most tests use samples at 100 MS/s, so its trigger clock ticks every 10 ns.
+inline constexpr double kTickS = 1e-8;
+inline constexpr std::uint16_t kZeroIfModel = 56;
+inline constexpr std::uint16_t kDecimatingModel = 55;  // by 16, from 125 MS/s
+
+inline void PlayTone(Rig& rig, double frequency_hz, double level_dbm) {
+    rig.Instrument().SetScene({.tones = {{frequency_hz, level_dbm}}});
+}
+
+// A field of the record that the receiver was last configured with.
+template <typename T>
+T Sent(Rig& rig, std::size_t offset) {
+    return sim::Get<T>(rig.Log().LastSent(sim::kConfigureRx), offset);
+}
+
+// Changes one field of a coming packet, at an offset from its start or from its trailer's.
+template <typename T>
+void EditHeader(Rig& rig, std::size_t packet, std::size_t offset, T value) {
+    rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) { sim::Put(bytes, offset, value); });
+}
+
+template <typename T>
+void EditTrailer(Rig& rig, std::size_t packet, std::size_t offset, T value) {
+    rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
+        sim::Put(bytes, sim::Get<std::uint32_t>(bytes, 0x24) - sim::kTrailerBytes + offset, value);
+    });
+}
+
+// Each mode starts from its defaults, running free. Its arrays have exactly the sizes that it was told.
+template <typename Profile, typename Info, auto kDeInit, auto kConfiguration>
+struct Mode {
+    explicit Mode(Rig& rig) : device(rig.Handle()) {
+        EXPECT_EQ(kDeInit(device, &profile), RC_Ok);
+        profile.TriggerSource = TriggerSource_FreeRun;
+    }
+
+    std::int32_t Configure() { return kConfiguration(device, &profile, &applied, &info); }
+
+    DeviceObject** device;
+    Profile profile{};
+    Profile applied{};
+    Info info{};
+    TriggerInfo trigger{};
+    MeasAuxInfo aux{};
+};
+
+struct Iqs : Mode<IQS_Profile, IQS_StreamInfo, IQS_ProfileDeInit, IQS_Configuration> {
+    using Mode::Mode;
+
+    std::int32_t Read() { return IQS_GetIQStream(device, &samples, &scale, &trigger, &aux); }
+    std::uint64_t Packets() const { return info.PacketCount; }
+
+    void* samples = nullptr;
+    float scale = 0;
+};
+
+struct Det : Mode<DET_Profile, DET_Info, DET_ProfileDeInit, DET_Configuration> {
+    using Mode::Mode;
+
+    std::int32_t Read() {
+        points.resize(std::max(1U, info.PointsPerPacket));
+        return DET_GetPowerStream(device, points.data(), &scale, &trigger, &aux);
+    }
+    std::uint64_t Packets() const { return info.PacketCount; }
+
+    std::vector<float> points;
+    float scale = 0;
+};
+
+struct Rta : Mode<RTA_Profile, RTA_FrameInfo, RTA_ProfileDeInit, RTA_Configuration> {
+    explicit Rta(Rig& rig) : Mode(rig) { profile.FrameTime = 200e-6; }
+
+    std::int32_t Read() {
+        spectrum.resize(std::max(1U, info.BytesPerPacket));
+        bitmap.resize(std::max(1U, info.BitmapLevels * info.PointsPerLine));
+        return RTA_GetRealTimeSpectrum(device, spectrum.data(), bitmap.data(), &plot, &trigger, &aux);
+    }
+    std::uint64_t Packets() const { return info.PacketsPerFrame; }
+
+    std::vector<std::uint8_t> spectrum;
+    std::vector<std::uint16_t> bitmap;
+    RTA_PlotInfo plot{};
+};
+
+// Runs `check` for each mode on a device of its own, on this link.
+template <typename Check>
+void ForEachMode(Link link, Check check, std::uint16_t model = kDefaultModel) {
+    const auto run = [&]<typename M>(const char* name) {
+        SCOPED_TRACE(name);
+        Rig rig(link, model);
+        ASSERT_EQ(rig.Open(), RC_Ok);
+        rig.Log().Clear();
+        M mode(rig);
+        check(rig, mode);
+    };
+    run.template operator()<Iqs>("IQ stream");
+    run.template operator()<Det>("power detector");
+    run.template operator()<Rta>("real-time spectrum");
+}
+
+}  // namespace vexo::test
