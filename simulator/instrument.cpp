@@ -305,6 +305,7 @@ void Instrument::StartReceiver(ByteView record) {
             "a read is not a whole number of transfers");
 
     source_ = source_factory_ ? source_factory_(record) : receiver_.Start(record);
+    last_state_ = source_->StateAtStart().value_or(last_state_);
     settings_.receiving = true;
     ready_ = false;
     prepared_ = false;

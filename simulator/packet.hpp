@@ -97,6 +97,9 @@ public:
     // Nothing while it waits for a trigger. It is asked again a moment later.
     virtual std::optional<Packet> Next() = 0;
 
+    // What the registers show before the first packet, where the start alone sets the receiver's gain.
+    virtual std::optional<StateWords> StateAtStart() const { return std::nullopt; }
+
     virtual void StartBusTrigger() {}
     virtual void StopBusTrigger() {}
     virtual void FireExternalTrigger() {}

@@ -33,6 +33,11 @@ public:
         return packet;
     }
 
+    std::optional<StateWords> StateAtStart() const final {
+        const double tuning_hz = front_end_.Config().frequency_hz;
+        return front_end_.BeginPacket(type_, front_end_.RouteFor(tuning_hz), tuning_hz).state;
+    }
+
     // A counted acquisition is already in the instrument's memory, and is still delivered.
     void StopBusTrigger() final {
         if (!timing_.continuous || front_end_.Config().trigger != TriggerCode::kBus) return;
