@@ -58,22 +58,22 @@ struct Mode {
     MeasAuxInfo aux{};
 };
 
-struct Iqs : Mode<IQS_Profile, IQS_StreamInfo, IQS_ProfileDeInit, IQS_Configuration> {
+struct Iqs : Mode<IQS_Profile, IQS_StreamInfo, ::IQS_ProfileDeInit, ::IQS_Configuration> {
     using Mode::Mode;
 
-    std::int32_t Read() { return IQS_GetIQStream(device, &samples, &scale, &trigger, &aux); }
+    std::int32_t Read() { return ::IQS_GetIQStream(device, &samples, &scale, &trigger, &aux); }
     std::uint64_t Packets() const { return info.PacketCount; }
 
     void* samples = nullptr;
     float scale = 0;
 };
 
-struct Det : Mode<DET_Profile, DET_Info, DET_ProfileDeInit, DET_Configuration> {
+struct Det : Mode<DET_Profile, DET_Info, ::DET_ProfileDeInit, ::DET_Configuration> {
     using Mode::Mode;
 
     std::int32_t Read() {
         points.resize(std::max(1U, info.PointsPerPacket));
-        return DET_GetPowerStream(device, points.data(), &scale, &trigger, &aux);
+        return ::DET_GetPowerStream(device, points.data(), &scale, &trigger, &aux);
     }
     std::uint64_t Packets() const { return info.PacketCount; }
 
@@ -81,13 +81,13 @@ struct Det : Mode<DET_Profile, DET_Info, DET_ProfileDeInit, DET_Configuration> {
     float scale = 0;
 };
 
-struct Rta : Mode<RTA_Profile, RTA_FrameInfo, RTA_ProfileDeInit, RTA_Configuration> {
+struct Rta : Mode<RTA_Profile, RTA_FrameInfo, ::RTA_ProfileDeInit, ::RTA_Configuration> {
     explicit Rta(Rig& rig) : Mode(rig) { profile.FrameTime = 200e-6; }
 
     std::int32_t Read() {
         spectrum.resize(std::max(1U, info.BytesPerPacket));
         bitmap.resize(std::max(1U, info.BitmapLevels * info.PointsPerLine));
-        return RTA_GetRealTimeSpectrum(device, spectrum.data(), bitmap.data(), &plot, &trigger, &aux);
+        return ::RTA_GetRealTimeSpectrum(device, spectrum.data(), bitmap.data(), &plot, &trigger, &aux);
     }
     std::uint64_t Packets() const { return info.PacketsPerFrame; }
 
