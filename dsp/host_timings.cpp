@@ -69,9 +69,8 @@ void DSP_BenchmarkFFT(HostTimings& timings) {
         Fft fft(HostTimings::kSmallestFft << i, backend);
         timings.fft_s[i] = SecondsPerRun(kFftRuns, [&] {
             const auto input = fft.input();
-            for (std::size_t k = 0; k < input.size(); ++k) {
+            for (std::size_t k = 0; k < input.size(); ++k)
                 input[k] = {static_cast<float>(k), static_cast<float>(k)};
-            }
             fft.Execute();
         });
     }

@@ -37,9 +37,8 @@ DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
     config.FFTSize = kSizes.Clamp(requested.FFTSize);
     config.SamplePts = kSizes.Clamp(requested.SamplePts);
     config.Intercept = kIntercepts.Clamp(requested.Intercept);
-    if (requested.DetectionRatio == 0 || requested.TraceDetector == TraceDetector_Bypass) {
+    if (requested.DetectionRatio == 0 || requested.TraceDetector == TraceDetector_Bypass)
         config.DetectionRatio = 1;
-    }
     if (requested.DetectionRatio > kSizes.max) config.DetectionRatio = kSizes.max;
     if (requested.WindowType > WindowType_BlackmanNuttall) config.WindowType = WindowType_FlatTop;
     if (requested.TraceDetector > TraceDetector_Bypass) config.TraceDetector = TraceDetector_Max;

@@ -118,9 +118,8 @@ double RmsAboutMean(std::span<const double> values) {
 std::vector<double> Subtract(const Tone& tone, std::span<const double> samples) {
     std::vector<double> residual(samples.size());
     const double step = kTwoPi * tone.position / static_cast<double>(samples.size());
-    for (std::size_t k = 0; k < samples.size(); ++k) {
+    for (std::size_t k = 0; k < samples.size(); ++k)
         residual[k] = samples[k] - tone.amplitude * std::sin(static_cast<double>(k) * step + tone.phase);
-    }
     return residual;
 }
 

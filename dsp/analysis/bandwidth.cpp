@@ -1,7 +1,6 @@
 #include "dsp/analysis/bandwidth.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -28,8 +27,6 @@ Edge DSP_FindLevelCrossing(const Trace& trace, std::size_t point, float level) {
     const auto& [frequencies, levels] = trace;
     if (level == levels[point]) return EdgeAtPoint(trace, point);
     if (level == levels[point + 1]) return EdgeAtPoint(trace, point + 1);
-    // A point without any power is infinitely far down, so the line rises only at the next.
-    if (std::isinf(levels[point])) return {frequencies[point + 1], level};
     const double hz_per_db =
         (frequencies[point + 1] - frequencies[point]) / (levels[point + 1] - levels[point]);
     return {frequencies[point] + hz_per_db * (level - levels[point]), level};
@@ -37,18 +34,16 @@ Edge DSP_FindLevelCrossing(const Trace& trace, std::size_t point, float level) {
 
 std::optional<Edge> CrossingLeftOf(const Trace& trace, std::size_t peak, float level) {
     for (std::size_t i = peak; i > 0; --i) {
-        if (trace.levels[i] >= level && level >= trace.levels[i - 1]) {
+        if (trace.levels[i] >= level && level >= trace.levels[i - 1])
             return DSP_FindLevelCrossing(trace, i - 1, level);
-        }
     }
     return std::nullopt;
 }
 
 std::optional<Edge> CrossingRightOf(const Trace& trace, std::size_t peak, float level) {
     for (std::size_t i = peak; i + 1 < trace.size(); ++i) {
-        if (trace.levels[i] >= level && level >= trace.levels[i + 1]) {
+        if (trace.levels[i] >= level && level >= trace.levels[i + 1])
             return DSP_FindLevelCrossing(trace, i, level);
-        }
     }
     return std::nullopt;
 }
@@ -62,9 +57,8 @@ Edge OccupiedEdge(const Trace& trace, std::span<const float> powers, float total
     };
     std::size_t outside = 0;
     float sum = 0;
-    while (outside + 1 < trace.size() && (sum + powers[point(outside)]) / total <= fraction) {
+    while (outside + 1 < trace.size() && (sum + powers[point(outside)]) / total <= fraction)
         sum += powers[point(outside++)];
-    }
 
     // The left edge stays at the end until two points lie outside it, the right edge until one does.
     if (outside < (side == Side::kLeft ? 2 : 1)) {

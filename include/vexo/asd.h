@@ -19,15 +19,13 @@ VEXO_API void ASD_Open(AsdState** slot);
 /** Destroys a handle. The slot keeps its value, which must not be used again. */
 VEXO_API void ASD_Close(AsdState** slot);
 
-/**
- * Shapes of the modulating signal. Any other value gives zeros. A triangle that the last call left falling
- * keeps its old frequency throughout the next call, even after a reset.
- */
+/** Shapes of the modulating signal. Any other value gives zeros. */
 enum WaveType {
-    WaveType_Sine = 0,      /**< From -1 to 1. */
-    WaveType_Cosine = 1,    /**< From -1 to 1. */
-    WaveType_Sawtooth = 2,  /**< Rises from -0.5 to 0.5. */
-    WaveType_Triangle = 3,  /**< From -0.5 to 0.5, at half the frequency. */
+    WaveType_Sine = 0,     /**< From -1 to 1. */
+    WaveType_Cosine = 1,   /**< From -1 to 1. */
+    WaveType_Sawtooth = 2, /**< Rises from -0.5 to 0.5. */
+    WaveType_Triangle =
+        3, /**< From -0.5 to 0.5, at half the frequency. A fall in progress keeps its slope. */
     WaveType_Quadrature = 5 /**< Two in one value: (floor(16384 cos x) + sin x / 4) / 16384. */
 };
 

@@ -125,7 +125,8 @@ typedef struct DSP_DDC_Config {
 } DSP_DDC_Config;
 VEXO_ASSERT_SIZE(DSP_DDC_Config, 32);
 
-/** Fills in the defaults: 1 MHz, 50 MS/s and 16,242 samples. `DecimateFactor` is left as it is. */
+/** Fills in the defaults: 1 MHz, 50 MS/s and 16,242 samples. `DecimateFactor` has none and is left as it is.
+ */
 VEXO_API int32_t DSP_DDC_DeInit(DSP_DDC_Config* config);
 
 /**

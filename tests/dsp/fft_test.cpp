@@ -22,9 +22,8 @@ void ExpectTransforms(Fft& fft) {
         }
         const std::span bins = fft.Execute();
         double worst = 0;
-        for (std::size_t k = 0; k < size; ++k) {
+        for (std::size_t k = 0; k < size; ++k)
             worst = std::max(worst, std::abs(std::complex<double>(bins[k]) - (k == bin ? phasor : 0)));
-        }
         EXPECT_LT(worst, 2e-6) << "size " << size << ", bin " << bin;
     }
 }
