@@ -1,5 +1,6 @@
 // The updates as a host calls them, with their real pauses.
 #include "tests/core/firmware/update_bench.hpp"
+#include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
 namespace vexo {
@@ -8,7 +9,9 @@ namespace {
 using test::ImageOf;
 using test::UpdateBench;
 
-TEST(FirmwareExports, EachReachesItsOwnLoader) {
+using FirmwareExportsTest = test::LinkTest;
+
+TEST_P(FirmwareExportsTest, EachReachesItsOwnLoader) {
     UpdateBench bench;
     EXPECT_EQ(bench.Run(Device_UpdateFirmware, FirmwareTarget_MCU, bench.Save(ImageOf(1)).c_str()), RC_Ok);
     EXPECT_EQ(bench.Run(Device_UpdateFirmware, -7, bench.Save(ImageOf(2)).c_str()), RC_Ok);
@@ -20,7 +23,7 @@ TEST(FirmwareExports, EachReachesItsOwnLoader) {
     EXPECT_EQ(loaders.gnss.Flashed(), ImageOf(3));
 }
 
-TEST(FirmwareExports, NeedAnInstrumentAndAnImage) {
+TEST_P(FirmwareExportsTest, NeedAnInstrumentAndAnImage) {
     for (const auto update :
          {Device_MCUFirmwareUpdate, Device_FPGAFirmwareUpdate, Device_GNSSFirmwareUpdate}) {
         UpdateBench bench;
@@ -32,6 +35,8 @@ TEST(FirmwareExports, NeedAnInstrumentAndAnImage) {
         EXPECT_EQ(bench.Run(update, missing.c_str()), RC_Failed);
     }
 }
+
+VEXO_TEST_ON_USB(FirmwareExportsTest);
 
 }  // namespace
 }  // namespace vexo

@@ -1,5 +1,6 @@
 #include "core/firmware/update.hpp"
 #include "tests/core/firmware/update_bench.hpp"
+#include "tests/harness/rig.hpp"
 
 namespace vexo {
 namespace {
@@ -11,7 +12,9 @@ Status Update(UpdateBench& bench, std::size_t image_size) {
     return bench.Run(Device_FPGAFirmwareUpdate, bench.Save(ImageOf(image_size)));
 }
 
-TEST(FpgaUpdate, ImageArrivesWhole) {
+using FpgaUpdateTest = test::LinkTest;
+
+TEST_P(FpgaUpdateTest, ImageArrivesWhole) {
     // Last packets of 1 and 5 bytes have lengths that read like the commands to begin and to finish.
     for (const std::size_t size : {0, 1, 196, 197, 198, 202, 3 * 197}) {
         UpdateBench bench;
@@ -20,7 +23,7 @@ TEST(FpgaUpdate, ImageArrivesWhole) {
     }
 }
 
-TEST(FpgaUpdate, ShowsItsProgress) {
+TEST_P(FpgaUpdateTest, ShowsItsProgress) {
     UpdateBench bench;
     ASSERT_EQ(Update(bench, 400), RC_Ok);
     EXPECT_EQ(bench.printed,
@@ -29,7 +32,7 @@ TEST(FpgaUpdate, ShowsItsProgress) {
                   test::Redrawn({"  0.00%", " 33.33%", " 66.67%"}) + "\nFPGA firmware update completed!\n");
 }
 
-TEST(FpgaUpdate, WaitsOnlySoLongForTheLoader) {
+TEST_P(FpgaUpdateTest, WaitsOnlySoLongForTheLoader) {
     const struct {
         std::size_t reads_to_begin, reads_to_erase;
         Status result;
@@ -44,7 +47,7 @@ TEST(FpgaUpdate, WaitsOnlySoLongForTheLoader) {
     }
 }
 
-TEST(FpgaUpdate, GoesOnWhenPacketsAreNotConfirmed) {
+TEST_P(FpgaUpdateTest, GoesOnWhenPacketsAreNotConfirmed) {
     UpdateBench bench;
     bench.instrument.WithLoaders([](sim::Loaders& loaders) { loaders.fpga.confirms_packets = false; });
     EXPECT_EQ(Update(bench, 200), RC_Ok);
@@ -52,7 +55,7 @@ TEST(FpgaUpdate, GoesOnWhenPacketsAreNotConfirmed) {
     EXPECT_EQ(bench.Transfers(), 6U + 2 * (4 + 20) + 2);
 }
 
-TEST(FpgaUpdate, NeverReportsSuccessWithAHoleInTheImage) {
+TEST_P(FpgaUpdateTest, NeverReportsSuccessWithAHoleInTheImage) {
     // The result for each transfer that fails. A failed read of the status is simply repeated.
     const Status results[] = {
         -21, -21, 0,  0,  0, 0,  // begin, erase
@@ -67,6 +70,8 @@ TEST(FpgaUpdate, NeverReportsSuccessWithAHoleInTheImage) {
         EXPECT_EQ(bench.Loaders().fpga.Flashed() == ImageOf(200), results[failing] == RC_Ok) << failing;
     }
 }
+
+VEXO_TEST_ON_USB(FpgaUpdateTest);
 
 }  // namespace
 }  // namespace vexo

@@ -1,5 +1,6 @@
 #include "core/firmware/update.hpp"
 #include "tests/core/firmware/update_bench.hpp"
+#include "tests/harness/rig.hpp"
 
 namespace vexo {
 namespace {
@@ -21,7 +22,9 @@ Status Update(UpdateBench& bench, const std::string& path) {
     return bench.Run(Device_MCUFirmwareUpdate, path, bench.note_pause);
 }
 
-TEST(McuUpdate, ImageArrivesWhole) {
+using McuUpdateTest = test::LinkTest;
+
+TEST_P(McuUpdateTest, ImageArrivesWhole) {
     // The largest takes the block number past 255.
     for (const std::size_t size : {0, 1, 127, 128, 129, 256 * 128 + 1}) {
         UpdateBench bench;
@@ -31,7 +34,7 @@ TEST(McuUpdate, ImageArrivesWhole) {
     }
 }
 
-TEST(McuUpdate, TakesItsStepsInOrderAndShowsItsProgress) {
+TEST_P(McuUpdateTest, TakesItsStepsInOrderAndShowsItsProgress) {
     UpdateBench bench;
     ASSERT_EQ(Update(bench, bench.Save(ImageOf(300))), RC_Ok);
     EXPECT_THAT(bench.instrument.Log().Summary(),
@@ -42,7 +45,7 @@ TEST(McuUpdate, TakesItsStepsInOrderAndShowsItsProgress) {
                   test::Redrawn({" 33.33%", " 66.67%", "100.00%"}) + "\n");
 }
 
-TEST(McuUpdate, OldFirmwareGetsItsModelsBootImageFirst) {
+TEST_P(McuUpdateTest, OldFirmwareGetsItsModelsBootImageFirst) {
     const struct {
         std::uint16_t model;
         std::uint32_t version;
@@ -66,7 +69,7 @@ TEST(McuUpdate, OldFirmwareGetsItsModelsBootImageFirst) {
     }
 }
 
-TEST(McuUpdate, OldFirmwareStaysUntilItsBootImageIsIn) {
+TEST_P(McuUpdateTest, OldFirmwareStaysUntilItsBootImageIsIn) {
     UpdateBench bench({.mcu_version = kOldVersion});
     const std::string path = bench.Save(ImageOf(300));
     EXPECT_EQ(Update(bench, path), RC_FirmwareFileOpenFailed);
@@ -77,7 +80,7 @@ TEST(McuUpdate, OldFirmwareStaysUntilItsBootImageIsIn) {
     EXPECT_THAT(bench.Loaders().mcu.Flashed(), IsEmpty());
 }
 
-TEST(McuUpdate, AnInstrumentThatDoesNotSayWhatItIsGetsNoBootImage) {
+TEST_P(McuUpdateTest, AnInstrumentThatDoesNotSayWhatItIsGetsNoBootImage) {
     UpdateBench bench({.mcu_version = kOldVersion});
     bench.Fail(2);
     const std::string path = bench.Save(ImageOf(300));
@@ -85,7 +88,7 @@ TEST(McuUpdate, AnInstrumentThatDoesNotSayWhatItIsGetsNoBootImage) {
     EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(300)}));
 }
 
-TEST(McuUpdate, AnUnusableFileLeavesTheInstrumentAlone) {
+TEST_P(McuUpdateTest, AnUnusableFileLeavesTheInstrumentAlone) {
     UpdateBench bench({.mcu_version = 0x371A});
     const auto path_of_length = [&](std::size_t length) {
         return bench.Save(ImageOf(300), std::string(length - bench.folder.Path().native().size() - 1, 'x'));
@@ -100,7 +103,7 @@ TEST(McuUpdate, AnUnusableFileLeavesTheInstrumentAlone) {
     EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path_of_length(193), ImageOf(300)}));
 }
 
-TEST(McuUpdate, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
+TEST_P(McuUpdateTest, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
     for (const auto& [busy_reads, further_reads] : {std::pair{3, 3}, {99, 10}}) {
         UpdateBench bench;
         bench.instrument.WithLoaders([reads = busy_reads](auto& loaders) { loaders.mcu.busy_reads = reads; });
@@ -109,14 +112,14 @@ TEST(McuUpdate, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
     }
 }
 
-TEST(McuUpdate, ABootloaderMayStartWithoutAWord) {
+TEST_P(McuUpdateTest, ABootloaderMayStartWithoutAWord) {
     UpdateBench bench;
     bench.instrument.Faults().ShortenQueryReplies(0, {.skip = 1, .times = 1});
     EXPECT_EQ(Update(bench, bench.Save({})), RC_Ok);
     EXPECT_EQ(bench.Transfers(), kFirstAttempt + kBeforeBlocks + 4);
 }
 
-TEST(McuUpdate, RecoversFromAnyFailedTransferButOneOfThePower) {
+TEST_P(McuUpdateTest, RecoversFromAnyFailedTransferButOneOfThePower) {
     for (std::size_t failing = 0; failing < kFirstAttempt + kBeforeBlocks + 2 * 3 + 4; ++failing) {
         UpdateBench bench;
         const std::string path = bench.Save(ImageOf(200));
@@ -131,16 +134,19 @@ TEST(McuUpdate, RecoversFromAnyFailedTransferButOneOfThePower) {
     }
 }
 
-TEST(McuUpdate, MakesTenAttempts) {
+TEST_P(McuUpdateTest, MakesTenAttempts) {
     for (const auto& [failures, result] : {std::pair{9, RC_Ok}, {10, RC_BusTransferFailed}}) {
         UpdateBench bench;
         // Each of these attempts ends with its first block.
-        for (int attempt = 0; attempt < failures; ++attempt)
+        for (int attempt = 0; attempt < failures; ++attempt) {
             bench.Fail(kFirstAttempt + attempt * (kBeforeBlocks + 3) + kBeforeBlocks);
+        }
         EXPECT_EQ(Update(bench, bench.Save(ImageOf(300))), result);
         EXPECT_THAT(bench.instrument.Log().Summary(), testing::Contains("instruction 247(0)").Times(10));
     }
 }
+
+VEXO_TEST_ON_USB(McuUpdateTest);
 
 }  // namespace
 }  // namespace vexo
