@@ -12,9 +12,10 @@ Status Set(Bus& bus, InstructionCode code, std::uint32_t value) {
     return FailAs(SendRxInstruction(bus, code, static_cast<std::uint16_t>(value)), RC_DeviceNotReady);
 }
 
-// The temperature above which the fan runs, in hundredths of a degree above -40.
-std::uint16_t FanThreshold(std::uint32_t state, double celsius) {
-    constexpr Range kThresholds{-40.0, 160.0};
+// The temperature above which the fan runs, in hundredths of a degree above -40. The sum stays in the host's
+// single precision: widened, its 25.3 would be just short of that and lose a hundredth.
+std::uint16_t FanThreshold(std::uint32_t state, float celsius) {
+    constexpr Range kThresholds{-40.0F, 160.0F};
     if (state != FanState_Automatic) celsius = state == FanState_Off ? kThresholds.max : kThresholds.min;
     return Truncate<std::uint16_t>(kThresholds.Clamp(celsius) * 100 - kThresholds.min * 100);
 }
