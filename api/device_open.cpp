@@ -1,6 +1,7 @@
 // The life of a device: the order of opening, and closing.
 
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 

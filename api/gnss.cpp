@@ -1,5 +1,7 @@
 #include "core/device/gnss.hpp"
 
+#include <tuple>
+
 #include "api/device_object.hpp"
 #include "api/guard.hpp"
 #include "core/bus/state_words.hpp"

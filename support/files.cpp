@@ -81,8 +81,9 @@ bool ReplaceFile(const fs::path& path, std::string_view contents) {
 fs::path LibraryDirectory() {
     Dl_info symbol{};
     void* module = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&LibraryDirectory), &symbol, &module, RTLD_DL_LINKMAP) == 0)
+    if (dladdr1(reinterpret_cast<void*>(&LibraryDirectory), &symbol, &module, RTLD_DL_LINKMAP) == 0) {
         return {};
+    }
     if (*static_cast<link_map*>(module)->l_name == '\0') return ExecutableDirectory();
 
     // The loader noted the folder at load time, so a later chdir by the host does not matter.

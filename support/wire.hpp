@@ -42,8 +42,9 @@ concept WireField = kIsWireField<T>;
 
 template <typename Byte>
 std::span<Byte> CheckedSlice(std::span<Byte> bytes, std::size_t offset, std::size_t size) {
-    if (offset > bytes.size() || size > bytes.size() - offset)
+    if (offset > bytes.size() || size > bytes.size() - offset) {
         throw std::out_of_range("field outside record");
+    }
     return bytes.subspan(offset, size);
 }
 

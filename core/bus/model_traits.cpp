@@ -26,8 +26,9 @@ struct FirmwareVersion {
 };
 
 ModelFamily FamilyOf(Model model) {
-    if (model.In(10, 13) || model.In(20, 23) || model.Is({60, 61, 70}) || model.In(90, 95))
+    if (model.In(10, 13) || model.In(20, 23) || model.Is({60, 61, 70}) || model.In(90, 95)) {
         return ModelFamily::kA;
+    }
     if (model.Is({33})) return ModelFamily::kB;
     if (model.In(53, 59)) return ModelFamily::kC;
     return model.Is({80}) ? ModelFamily::kD : ModelFamily::kUnknown;

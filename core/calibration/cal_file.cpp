@@ -64,8 +64,9 @@ Status CalFile_Load(const CalFileLocation& location, CalFileKind kind, CalFileCo
         {CalFile_GetPath(location.Generic(), kind), codes.generic},
     };
     for (const auto& [path, code] : candidates) {
-        if (const auto text = ReadWholeFile(path))
+        if (const auto text = ReadWholeFile(path)) {
             return CalFile_Parse(path, *text, parse) ? code : codes.missing;
+        }
     }
     return codes.missing;
 }

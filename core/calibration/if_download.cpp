@@ -42,8 +42,9 @@ IfDownload PlanIfDownload(const IfaCalData& ifa, Temperature temperature) {
         download.transfers.push_back({instruction, Device_PackIFCalTable24(linear, ifa.old_firmware)});
     };
     const auto add_group = [&](std::span<const InstructionCode> instructions, const auto& tables) {
-        for (std::size_t index = 0; index < std::min(instructions.size(), tables.size()); ++index)
+        for (std::size_t index = 0; index < std::min(instructions.size(), tables.size()); ++index) {
             add(instructions[index], tables[index]);
+        }
     };
 
     if (!ifa.group_a.Empty()) add_group(kGroupAInstructions, ifa.group_a.tables[state.group_a_index]);

@@ -31,8 +31,9 @@ std::vector<float> SwapHalves(std::vector<float> values) {
 void DeriveFactors(IfFlatnessTable& table) {
     const float centre_db = 20 * std::log10(table.linear.front());
     table.factors.reserve(table.linear.size());
-    for (const float amplitude : SwapHalves(table.linear))
+    for (const float amplitude : SwapHalves(table.linear)) {
         table.factors.push_back(std::pow(10.0, (20 * std::log10(amplitude) - centre_db) / 20.0));
+    }
 }
 
 IfFlatnessTable Smoothed(const IfFlatnessTable& table) {
@@ -50,8 +51,9 @@ IfFlatnessTable Smoothed(const IfFlatnessTable& table) {
 // Adds all that follows from the tables as the file gives them.
 void CompleteTables(IfaCalData& ifa, IfCalOptions options) {
     if (options.old_firmware) {
-        for (auto& tables : ifa.group_a.tables)
+        for (auto& tables : ifa.group_a.tables) {
             tables.insert(tables.begin(), {.linear = std::vector(ifa.points, 1.0F)});
+        }
     }
     for (IfTableGroup* group : {&ifa.group_a, &ifa.group_b}) {
         for (auto& tables : group->tables) std::ranges::for_each(tables, DeriveFactors);
@@ -98,8 +100,9 @@ private:
 
     void ReadList(std::span<std::int16_t> list) {
         const auto most = static_cast<std::uint16_t>(list.size());
-        for (std::int16_t& entry : list.first(scanner_.Entry<std::uint16_t>("a list length", {0, most})))
+        for (std::int16_t& entry : list.first(scanner_.Entry<std::uint16_t>("a list length", {0, most}))) {
             entry = scanner_.Entry<std::int16_t>("a list entry");
+        }
     }
 
     void ReadOptionalSections() {
@@ -124,16 +127,18 @@ private:
             scanner_.Entry<std::uint16_t>("the IF gain column count", {0, kMaxIfGainColumns});
         ifa_.gain_temperatures.resize(
             scanner_.Entry<std::uint16_t>("the IF gain temperature count", {0, kMaxCalTemperatures}));
-        for (Temperature& temperature : ifa_.gain_temperatures)
+        for (Temperature& temperature : ifa_.gain_temperatures) {
             temperature = scanner_.Entry<Temperature>("an IF gain temperature");
+        }
         scanner_.SkipLine();
         scanner_.SkipLine();
 
         ifa_.gains.resize(ifa_.gain_temperatures.size());
         for (std::size_t row = 0; row < rows; ++row) {
             for (std::size_t column = 0; column < columns; ++column) {
-                for (IfGainTable& table : ifa_.gains)
+                for (IfGainTable& table : ifa_.gains) {
                     table[row][column] = scanner_.Number<float>("an IF gain");
+                }
             }
         }
 
@@ -159,8 +164,9 @@ private:
     // Every table has a line with its temperature, but only the first of each temperature is read.
     void ReadTemperatures(IfTableGroup& group, std::size_t tables_each, std::size_t total) {
         const std::size_t count = tables_each == 0 ? 0 : total / tables_each;
-        if (count > kMaxCalTemperatures)
+        if (count > kMaxCalTemperatures) {
             scanner_.Reject("at most " + std::to_string(kMaxCalTemperatures) + " temperatures in a group");
+        }
         while (group.temperatures.size() < count) {
             group.temperatures.push_back(scanner_.Entry<Temperature>("a flatness temperature"));
             for (std::size_t table = 1; table < tables_each; ++table) scanner_.SkipHeading('\t');
@@ -171,8 +177,9 @@ private:
     // A row of the file holds one point of every table. These are the group's, from table `first` on.
     void ReadPoint(IfTableGroup& group, std::size_t first) {
         for (auto& tables : group.tables) {
-            for (IfFlatnessTable& table : std::span(tables).subspan(first))
+            for (IfFlatnessTable& table : std::span(tables).subspan(first)) {
                 table.linear.push_back(scanner_.Number<float>("a flatness value"));
+            }
         }
     }
 
@@ -188,8 +195,9 @@ private:
 
         ifa_.points = scanner_.Entry<std::uint32_t>("the flatness point count");
         if (ifa_.group_a.Empty() && ifa_.group_b.Empty()) return;
-        if (ifa_.points < IfaCalData::kDownloadPoints)
+        if (ifa_.points < IfaCalData::kDownloadPoints) {
             scanner_.Reject("at least " + std::to_string(IfaCalData::kDownloadPoints) + " flatness points");
+        }
         scanner_.SkipLine();
         scanner_.SkipLine();
         for (std::size_t point = 0; point < ifa_.points; ++point) {
@@ -200,9 +208,10 @@ private:
     }
 
     void ReadExtendedTables(std::size_t basic_count) {
-        if (!Range<std::size_t>{basic_count, kMaxGroupATables}.Contains(extended_count_))
+        if (!Range<std::size_t>{basic_count, kMaxGroupATables}.Contains(extended_count_)) {
             scanner_.Reject("an extended table count from the group-A table count to " +
                             std::to_string(kMaxGroupATables));
+        }
         for (auto& tables : ifa_.group_a.tables) tables.resize(extended_count_);
         scanner_.SkipHeading('#');
         for (std::size_t point = 0; point < ifa_.points; ++point) ReadPoint(ifa_.group_a, basic_count);

@@ -11,8 +11,9 @@ IqCalData ParseIqCalFile(std::string_view text) {
     IqCalData iq;
     const auto points = scanner.Entry<std::uint32_t>("the frequency count");
     iq.temperatures.resize(scanner.Entry<std::uint16_t>("the temperature count", {0, kMaxCalTemperatures}));
-    for (Temperature& temperature : iq.temperatures)
+    for (Temperature& temperature : iq.temperatures) {
         temperature = scanner.Entry<Temperature>("a temperature");
+    }
 
     scanner.SkipHeading('#');
     iq.frequencies_hz = scanner.Numbers<double>(points, "a frequency");

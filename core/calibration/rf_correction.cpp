@@ -59,8 +59,9 @@ public:
         upper_ = curve(rfa.coarse_layout, rfa.drift_coarse, choice.drift_upper);
         const int lower = rfa.drift_temperatures[choice.drift_lower];
         const int upper = rfa.drift_temperatures[choice.drift_upper];
-        if (upper != lower)
+        if (upper != lower) {
             warmth_ = static_cast<float>(temperature - lower) / static_cast<float>(upper - lower);
+        }
     }
 
     const RfGrid& FineGrid() const { return fine_grid_; }
@@ -187,11 +188,13 @@ void HopCorrector::AppendBand(const RfaCalData& rfa, const SweepHop& hop, std::s
     response_.Resize(response_.values_db.size() + fine.count);
     const auto frequencies_hz = std::span(response_.frequencies_hz).last(fine.count);
     const auto values_db = std::span(response_.values_db).last(fine.count);
-    for (std::size_t index = 0; index < fine.count; ++index)
+    for (std::size_t index = 0; index < fine.count; ++index) {
         frequencies_hz[index] = curves.FineGrid().FrequencyHz(fine.first + index);
+    }
     DSP_InterpolateLinear(drift_.frequencies_hz, drift_.values_db, frequencies_hz, values_db);
-    for (std::size_t index = 0; index < fine.count; ++index)
+    for (std::size_t index = 0; index < fine.count; ++index) {
         values_db[index] += curves.BaseDb(fine.first + index);
+    }
 }
 
 RfTemperatureChoice HopCorrector::Compute(const ReceiverCalibration& calibration, const SweepHop& hop,
@@ -215,8 +218,9 @@ RfTemperatureChoice HopCorrector::Compute(const ReceiverCalibration& calibration
     Compensation(calibration.compensation, hop.span_hz, frequencies_hz, compensation_db_);
 
     const float offset_db = hop.device_offset_db - IfGainDb(calibration.ifa, hop.temperature, hop.state);
-    for (std::size_t point = 0; point < correction_db.size(); ++point)
+    for (std::size_t point = 0; point < correction_db.size(); ++point) {
         correction_db[point] = correction_db[point] + compensation_db_[point] + offset_db;
+    }
 
     return calibration.rfa ? ChooseTemperatures(*calibration.rfa, hop.temperature) : RfTemperatureChoice();
 }

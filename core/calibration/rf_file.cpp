@@ -82,8 +82,9 @@ private:
     void ReadTable(PerStateAndBand<T>& table, const auto& read_value) {
         scanner_.SkipHeading('*');
         for (std::size_t state = 0; state < rfa_.state_count; ++state) {
-            for (std::size_t band = 0; band < result_.freq_strategy.band_count; ++band)
+            for (std::size_t band = 0; band < result_.freq_strategy.band_count; ++band) {
                 table[state][band] = static_cast<T>(read_value());
+            }
         }
     }
 
@@ -115,8 +116,9 @@ private:
             rfa_.coarse_layout.grids.push_back(ReadGrid(start_hz));
             scanner_.Number<std::uint64_t>("a band's spare value");
             band.selection_bound_hz = scanner_.Number<std::int64_t>("a band's selection bound");
-            for (std::uint8_t& byte : band.path_bytes)
+            for (std::uint8_t& byte : band.path_bytes) {
                 byte = static_cast<std::uint8_t>(scanner_.Number<std::uint16_t>("a band's path byte"));
+            }
             band.flags = scanner_.Number<std::uint32_t>("a band's flags");
         }
     }

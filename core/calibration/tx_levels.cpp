@@ -18,8 +18,9 @@ constexpr std::int64_t kMaxEntries = 18000;
 // A "#" in the free text that opens the file announces the columns with measured levels.
 bool ReadsMeasuredLevels(Scanner& scanner) {
     bool measured = false;
-    for (char character = 0; character != '*'; character = scanner.Character("a \"*\" before the counts"))
+    for (char character = 0; character != '*'; character = scanner.Character("a \"*\" before the counts")) {
         measured = measured || character == '#';
+    }
     return measured;
 }
 
@@ -54,8 +55,9 @@ TxLevelEntry ReadEntry(Scanner& scanner, bool measured) {
         const auto thousandths = static_cast<double>(scanner.Number<std::int64_t>("a measured level"));
         entry.fine_db = static_cast<float>(thousandths / 1000) - nominal_dbm;
     }
-    for (std::uint8_t& code : entry.codes)
+    for (std::uint8_t& code : entry.codes) {
         code = static_cast<std::uint8_t>(scanner.Number<std::int64_t>("a level code"));
+    }
     return entry;
 }
 
@@ -107,10 +109,12 @@ std::array<std::uint8_t, TxlCalData::kHeadWireSize> EncodeHead(const TxlCalData&
     field(8, static_cast<std::uint32_t>(data.levels_dbm.size()));
     field(12, static_cast<std::uint32_t>(data.temperatures.size()));
     field(16, static_cast<std::uint32_t>(data.EntryCount()));
-    for (std::size_t index = 0; index < data.levels_dbm.size(); ++index)
+    for (std::size_t index = 0; index < data.levels_dbm.size(); ++index) {
         field(20 + 4 * index, data.levels_dbm[index]);
-    for (std::size_t index = 0; index < data.temperatures.size(); ++index)
+    }
+    for (std::size_t index = 0; index < data.temperatures.size(); ++index) {
         field(144 + 4 * index, data.temperatures[index]);
+    }
     for (std::size_t index = 0; index < data.segments.size(); ++index) {
         const TxFreqSegment& segment = data.segments[index];
         field(192 + 32 * index,

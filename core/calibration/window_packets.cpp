@@ -51,8 +51,9 @@ std::vector<std::int32_t> HalfWindow(std::uint8_t kind, std::uint32_t length) {
 
 std::vector<std::int32_t> Differences(std::vector<std::int32_t> values) {
     for (std::size_t pass = 0; pass < kOrder; ++pass) {
-        for (std::size_t index = 0; index + 1 < values.size(); ++index)
+        for (std::size_t index = 0; index + 1 < values.size(); ++index) {
             values[index] = values[index + 1] - values[index];
+        }
         values.pop_back();
     }
     return values;

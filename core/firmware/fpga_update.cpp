@@ -40,8 +40,9 @@ bool AwaitStatus(UsbDevice& device, std::uint8_t awaited, int reads) {
 }
 
 Status EraseFlash(UsbDevice& device) {
-    if (SendCommand(device, kBegin) != RC_Ok || !AwaitStatus(device, kBegin, kConfirmationReads))
+    if (SendCommand(device, kBegin) != RC_Ok || !AwaitStatus(device, kBegin, kConfirmationReads)) {
         return RC_FirmwareStartFailed;
+    }
     Print("Application 1 Hardware upgrade in progress...\n");
     Print("Erase Flash, please wait...\n");
     if (!AwaitStatus(device, kErased, kEraseReads)) return RC_FirmwareEraseTimeout;

@@ -14,7 +14,7 @@ constexpr std::size_t kFrameImageBytes = 196;
 constexpr std::uint16_t kStartWaitMs = 10000;
 constexpr std::uint16_t kDataWaitMs = 2000;
 
-enum class FrameType : std::uint8_t { Start = 0, Data = 1, LastData = 2 };
+enum class FrameType : std::uint8_t { kStart = 0, kData = 1, kLastData = 2 };
 
 UsbFrame GnssUpdateFrame(FrameType type, Bytes payload = {}) {
     UsbFrame frame{};
@@ -36,7 +36,7 @@ Status SendImage(UsbDevice& device, Bytes image, const Wait& wait) {
     const std::size_t frames = DivideRoundingUp(image.size(), kFrameImageBytes);
     StartProgress("Updating GNSS Firmware...");
     for (std::size_t i = 0; i < frames; ++i) {
-        const FrameType type = i + 1 == frames ? FrameType::LastData : FrameType::Data;
+        const FrameType type = i + 1 == frames ? FrameType::kLastData : FrameType::kData;
         const UsbFrame frame = GnssUpdateFrame(type, Chunk(image, i, kFrameImageBytes));
         VEXO_TRY(SendFrame(device, frame, kDataWaitMs, RC_FirmwareBlockRejected));
         wait(10ms);
@@ -56,7 +56,7 @@ Status Device_GNSSFirmwareUpdate(std::uint32_t device_index, const std::string& 
     if (!image) return RC_FirmwareFileOpenFailed;
 
     wait(200ms);
-    VEXO_TRY(SendFrame(*device, GnssUpdateFrame(FrameType::Start), kStartWaitMs, RC_FirmwareStartFailed));
+    VEXO_TRY(SendFrame(*device, GnssUpdateFrame(FrameType::kStart), kStartWaitMs, RC_FirmwareStartFailed));
     wait(200ms);
     return SendImage(*device, *image, wait);
 }

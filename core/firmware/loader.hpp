@@ -23,8 +23,7 @@ Status PassThrough(UsbDevice& device, const UsbFrame& frame, std::uint16_t wait_
 // Fetches what a loader says unasked. `answer` is all zero if nothing came.
 Status ReadAck(UsbDevice& device, MutableBytes answer);
 
-// A percentage at the end of a line of standard output, and its replacement once `done` of `total` are
-// through.
+// A percentage at the end of a line of standard output, and its replacement after `done` of `total`.
 void StartProgress(const char* label);
 void ShowProgress(std::size_t done, std::size_t total);
 

@@ -56,16 +56,16 @@ Status FwUpdate_EnterMCUBootloader(UsbDevice& device, const Wait& wait) {
     return device.LastControlStatus();
 }
 
-// The acknowledgement is given time to come, but is not insisted on: bootloaders in the field may never send
-// it.
+// The acknowledgement is waited for but not insisted on: bootloaders in the field may never send it.
 Status FwUpdate_SendYmodemHeader(UsbDevice& device, const UsbFrame& header) {
     constexpr int kFurtherReads = 10;
 
     device.Timeouts().control_ms = kHeaderTimeoutMs;
     Answer answer{};
     std::ignore = PassThrough(device, header, kHeaderTimeoutMs, answer);
-    for (int read = 0; read < kFurtherReads && answer.front() != kAcknowledge; ++read)
+    for (int read = 0; read < kFurtherReads && answer.front() != kAcknowledge; ++read) {
         std::ignore = ReadAck(device, answer);
+    }
     device.Timeouts().control_ms = kUsualTimeoutMs;
     return device.LastControlStatus();
 }

@@ -12,8 +12,7 @@ using namespace std::chrono_literals;
 
 constexpr int kAttempts = 10;
 
-// An instrument that cannot say what it is keeps its bootloader: the wrong one would be worse than an old
-// one.
+// An instrument that cannot say what it is keeps its bootloader: the wrong one is worse than an old one.
 Status RenewOldBootloader(UsbBus& bus, const std::string& firmware_path, const Wait& wait) {
     DeviceInfo info{};
     if (bus.QueryDeviceInfo(info) != RC_Ok) return RC_Ok;

@@ -41,8 +41,9 @@ std::optional<std::vector<NetworkDeviceRecord>> DecodeNetDiscoveryDatagram(Bytes
     const WireReader field(datagram);
     const std::size_t count = field.Get<std::uint8_t>(0);
     const std::size_t crc_offset = 1 + count * kRecordBytes;
-    if (count > VEXO_MAX_NETWORK_DEVICES || datagram.size() < crc_offset + sizeof(std::uint32_t))
+    if (count > VEXO_MAX_NETWORK_DEVICES || datagram.size() < crc_offset + sizeof(std::uint32_t)) {
         return std::nullopt;
+    }
 
     const Bytes records = field.Slice(1, count * kRecordBytes);
     if (Net_ComputeCrc32(records) != field.Get<std::uint32_t>(crc_offset)) return std::nullopt;

@@ -39,7 +39,7 @@ bool NetCfg_RunExchangeStep(const ExchangeContext& context, int& resends_left, N
 
 std::optional<std::int8_t> AwaitReplyStatus(const ExchangeContext& context) {
     const auto deadline = Clock::now() + context.timing.reply_timeout;
-    while (const auto reply = Await(context, NetCfgType::Data, deadline)) {
+    while (const auto reply = Await(context, NetCfgType::kData, deadline)) {
         if (const auto status = DecodeNetCfgReplyStatus(reply->payload)) return status;
     }
     return std::nullopt;
@@ -49,9 +49,9 @@ std::optional<std::int8_t> AwaitReplyStatus(const ExchangeContext& context) {
 
 bool NetCfg_SendReliable(const ExchangeContext& context, const NetCfgRequest& request) {
     int resends_left = kResends;
-    return NetCfg_RunExchangeStep(context, resends_left, NetCfgType::Data, NetCfgType::DataAck,
+    return NetCfg_RunExchangeStep(context, resends_left, NetCfgType::kData, NetCfgType::kDataAck,
                                   EncodeNetCfgRequest(request)) &&
-           NetCfg_RunExchangeStep(context, resends_left, NetCfgType::Completion, NetCfgType::CompletionAck);
+           NetCfg_RunExchangeStep(context, resends_left, NetCfgType::kCompletion, NetCfgType::kCompletionAck);
 }
 
 std::optional<std::int8_t> NetCfg_ReceiveReliable(const ExchangeContext& context) {
@@ -59,9 +59,10 @@ std::optional<std::int8_t> NetCfg_ReceiveReliable(const ExchangeContext& context
     if (!status) return std::nullopt;
 
     int resends_left = kResends;
-    if (!NetCfg_RunExchangeStep(context, resends_left, NetCfgType::DataAck, NetCfgType::Completion))
+    if (!NetCfg_RunExchangeStep(context, resends_left, NetCfgType::kDataAck, NetCfgType::kCompletion)) {
         return std::nullopt;
-    for (int copy = 0; copy < kCompletionAckCopies; ++copy) Send(context, NetCfgType::CompletionAck);
+    }
+    for (int copy = 0; copy < kCompletionAckCopies; ++copy) Send(context, NetCfgType::kCompletionAck);
     return status;
 }
 

@@ -38,8 +38,9 @@ std::optional<NetCfgPacket> DecodeNetCfgPacket(Bytes datagram) {
 
     const std::size_t crc_offset = kHeaderBytes + payload_bytes;
     if (payload_bytes > kRequestBytes || datagram.size() != crc_offset + kCrcBytes) return std::nullopt;
-    if (Net_ComputeCrc32(datagram.first(crc_offset)) != field.Get<std::uint32_t>(crc_offset))
+    if (Net_ComputeCrc32(datagram.first(crc_offset)) != field.Get<std::uint32_t>(crc_offset)) {
         return std::nullopt;
+    }
 
     const Bytes payload = field.Slice(kHeaderBytes, payload_bytes);
     packet.payload.assign(payload.begin(), payload.end());

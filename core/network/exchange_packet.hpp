@@ -9,7 +9,7 @@
 
 namespace vexo {
 
-enum class NetCfgType : std::uint8_t { Data = 1, DataAck = 3, Completion = 5, CompletionAck = 7 };
+enum class NetCfgType : std::uint8_t { kData = 1, kDataAck = 3, kCompletion = 5, kCompletionAck = 7 };
 
 struct NetCfgPacket {
     NetCfgType type{};

@@ -12,8 +12,9 @@ constexpr std::uint16_t kIPSettingPort = 50003;
 // Loopback leads to no instrument and takes seconds to try, so it serves only a host that has nothing else.
 std::vector<LocalAddress> AddressesToTry() {
     auto addresses = Net_GetLocalIPv4Addresses().value_or(std::vector<LocalAddress>{});
-    if (!std::ranges::all_of(addresses, &LocalAddress::loopback))
+    if (!std::ranges::all_of(addresses, &LocalAddress::loopback)) {
         std::erase_if(addresses, [](const LocalAddress& local) { return local.loopback; });
+    }
     return addresses;
 }
 

@@ -22,17 +22,17 @@ udp::socket OpenSocket(asio::io_context& context, const std::string& interface, 
     udp::socket socket(context, udp::v4());
     socket.non_blocking(true);
     socket.set_option(udp::socket::broadcast(true));
-    socket.set_option(
-        udp::socket::reuse_address(true));  // Other programs may be looking for instruments too.
+    // Other programs may be looking for instruments too.
+    socket.set_option(udp::socket::reuse_address(true));
     if (!interface.empty() && setsockopt(socket.native_handle(), SOL_SOCKET, SO_BINDTODEVICE,
-                                         interface.data(), static_cast<socklen_t>(interface.size())) != 0)
+                                         interface.data(), static_cast<socklen_t>(interface.size())) != 0) {
         throw asio::system_error(errno, asio::system_category());
+    }
     socket.bind({asio::ip::address_v4::any(), port});
     return socket;
 }
 
-// Asio cannot choose the source address of a datagram, and the system would always take the interface's
-// first.
+// Asio cannot choose the source address of a datagram, and the system would take the interface's first.
 void SendFrom(udp::socket& socket, const IPv4& source, udp::endpoint destination, Bytes bytes) {
     const in_pktinfo origin{.ipi_spec_dst = std::bit_cast<in_addr>(source)};
     alignas(cmsghdr) std::array<std::uint8_t, CMSG_SPACE(sizeof origin)> control{};

@@ -19,14 +19,13 @@ enum BusKind {
 
 /** Where to find an instrument. All but `BusKind` is for Ethernet only. */
 typedef struct DeviceOpenParams {
-    uint32_t BusKind;    /**< A ::BusKind. */
-    uint32_t Reserved1;  /**< Not read. */
-    uint32_t IPv6;       /**< 0 for an IPv4 address, anything else for IPv6. */
-    uint8_t Address[16]; /**< In network order, as `inet_pton` writes it. IPv4 takes the first four. */
-    uint16_t Port;       /**< TCP port, in the host's byte order. */
-    uint32_t Reserved2;  /**< Not read. */
-    uint32_t
-        ConnectTimeout; /**< Milliseconds to connect, and for each later answer. 1 to 100000, else 25000. */
+    uint32_t BusKind;        /**< A ::BusKind. */
+    uint32_t Reserved1;      /**< Not read. */
+    uint32_t IPv6;           /**< 0 for an IPv4 address, anything else for IPv6. */
+    uint8_t Address[16];     /**< In network order, as `inet_pton` writes it. IPv4 takes the first four. */
+    uint16_t Port;           /**< TCP port, in the host's byte order. */
+    uint32_t Reserved2;      /**< Not read. */
+    uint32_t ConnectTimeout; /**< Milliseconds to connect, and for each answer. 1 to 100000, else 25000. */
 } DeviceOpenParams;
 VEXO_ASSERT_SIZE(DeviceOpenParams, 40);
 
@@ -108,8 +107,8 @@ VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float t
 /**
  * Adds `values[i]` dB at `frequencies[i]`, interpolated between them, to the levels of every receive mode:
  * for a cable or an antenna, say. The frequencies must ascend, and only the first 100 points count. A `count`
- * or an `enable` of 0 switches it off. It takes effect with the next configuration. The name is spelt this
- * way.
+ * or an `enable` of 0 switches it off. Configure the mode afterwards: one that is running takes it up only
+ * when the instrument's temperature next moves. The name is spelt this way.
  */
 VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t enable,
                                                     const double* frequencies, const float* values,

@@ -67,8 +67,9 @@ std::optional<std::uint16_t> FixedFrameCount(std::uint32_t mode) {
 
 FrameCombining WithFrameDetector(FrameCombining averaging, std::uint32_t detector,
                                  std::uint16_t frame_count) {
-    if (detector == FrameDetector_StrongestFrame)
+    if (detector == FrameDetector_StrongestFrame) {
         return OneGroup(AveragingMode::kStrongestFrame, frame_count);
+    }
     if (detector == FrameDetector_PowerAverage) {
         const double frames = std::trunc(double{EffectiveAverageCount(averaging)}) * frame_count;
         return OneGroup(AveragingMode::kPower, Truncate<std::uint16_t>(frames));

@@ -20,8 +20,7 @@ public:
     // Fills `data`, or fails with RC_SocketTimeout after taking an unknown part of it.
     virtual Status Read(MutableBytes data, Deadline deadline) = 0;
 
-    // Takes nothing. False if the deadline passes in silence; true if a read has anything to find, even an
-    // end.
+    // Takes nothing. True once a read has anything to find, even an end; false if the deadline comes first.
     virtual bool AwaitInput(Deadline deadline) = 0;
 };
 

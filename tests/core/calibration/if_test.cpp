@@ -30,9 +30,10 @@ int PackedValue(const PackedIfTable& table, std::size_t point) {
 std::vector<std::pair<int, double>> Download(const ReceiverCalibration& calibration,
                                              Temperature temperature) {
     std::vector<std::pair<int, double>> sent;
-    for (const auto& [instruction, payload] : PlanIfDownload(calibration.ifa, temperature).transfers)
+    for (const auto& [instruction, payload] : PlanIfDownload(calibration.ifa, temperature).transfers) {
         sent.emplace_back(static_cast<int>(instruction),
                           1.0 * PackedValue(payload, 2047) / PackedValue(payload, 0));
+    }
     return sent;
 }
 
@@ -61,8 +62,9 @@ TEST(IfFile, IsRefusedWholeWhenOutOfBoundsOrCutShort) {
         file.substr(0, file.size() - std::string("4.5\t").size()),
     };
     ReceiverCalibration calibration;
-    for (const std::string& text : damaged)
+    for (const std::string& text : damaged) {
         EXPECT_THROW(ParseIfCalFile(text, {}, calibration), CalFileError) << text.substr(0, 400);
+    }
     EXPECT_THROW(ParseIfCalFile(IfFile({.tables_a = 8}), {.old_firmware = true}, calibration), CalFileError);
     EXPECT_EQ(calibration.gain_strategy.compensation_rows, 0);
     EXPECT_NO_THROW(ParseIfCalFile(WithCrLf(file), {}, calibration));
@@ -106,8 +108,9 @@ TEST(IfDownload, AResponseIsInvertedInPlaceWithItsHalvesSwapped) {
     std::array<float, 2048> table{};
     table[10] = 6.0206F;
     Device_GenerateLinearIFCalibration(table, table);
-    for (std::size_t point = 0; point < table.size(); ++point)
+    for (std::size_t point = 0; point < table.size(); ++point) {
         ASSERT_NEAR(table[point], point == 1034 ? 1 : 2, 1e-5) << point;
+    }
 }
 
 TEST(IfCorrection, SmoothingCoversOnlyTheInnerPartOfTheBand) {
@@ -143,8 +146,9 @@ TEST(IfCorrection, PicksTablesByPathRowAndTemperature) {
         {old, {.BandAndPathWord = 0x0200'0100}, 3 * 10},
         {old, {.BandAndPathWord = 0x000}, 2 * 10},
     };
-    for (const auto& [calibration, state, factor] : cases)
+    for (const auto& [calibration, state, factor] : cases) {
         EXPECT_THAT(Flatten(calibration, {state}, 500), Pair(testing::FloatNear(factor, 1e-4F), 0U));
+    }
 }
 
 TEST(IfCorrection, ShiftsMirrorsAndClampsTheIndex) {

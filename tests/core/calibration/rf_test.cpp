@@ -60,8 +60,9 @@ TEST(RfFile, FillsTheStrategiesThatGoOnTheWire) {
 
 TEST(RfFile, IsRefusedWhenCutShortOrOutOfBounds) {
     const std::string file = RfFile();
-    for (std::size_t length = 0; length < file.size(); ++length)
+    for (std::size_t length = 0; length < file.size(); ++length) {
         EXPECT_THROW(ParseRfCalFile(file.substr(0, length)), CalFileError) << length;
+    }
     EXPECT_NO_THROW(ParseRfCalFile(file + "\n*anything at all"));
 
     const std::pair<const char*, const char*> damage[] = {
@@ -70,8 +71,9 @@ TEST(RfFile, IsRefusedWhenCutShortOrOutOfBounds) {
         {"1 2\n0 1", "1 2\n1 1"},        {"*FineValues\t15", "*FineValues\t4000000000"},
         {"10 12 16 18", "10 nan 16 18"}, {"100000000 3", "1 4000000000"},
     };
-    for (const auto& [good, bad] : damage)
+    for (const auto& [good, bad] : damage) {
         EXPECT_THROW(ParseRfCalFile(Replaced(file, good, bad)), CalFileError) << bad;
+    }
 }
 
 TEST(GainSelection, FindsAStateForTheLevelOrRaisesIt) {
@@ -101,8 +103,9 @@ TEST(GainSelection, FindsAStateForTheLevelOrRaisesIt) {
     }
 
     for (const RxGainRequest& request :
-         {RxGainRequest{.level_db = -210}, {.level_db = NAN}, {.first_state = 2}})
+         {RxGainRequest{.level_db = -210}, {.level_db = NAN}, {.first_state = 2}}) {
         EXPECT_EQ(Device_SelectRxGainState(calibration, request, result), RC_NotSupported);
+    }
     EXPECT_EQ(Device_SelectRxGainState({}, {}, result), RC_NotSupported);
     EXPECT_EQ(result.last_band, 255);
 }
@@ -128,8 +131,9 @@ TEST(RfCorrection, FollowsFrequencyGainAndTemperature) {
         {"a band that borrows the curve before", StateAt(1e8, 0, 1), 2000, 22},
     };
     const ReceiverCalibration calibration = Receiver();
-    for (const auto& [name, state, temperature, expected_db] : cases)
+    for (const auto& [name, state, temperature, expected_db] : cases) {
         EXPECT_NEAR(RfCorrectionDb(calibration, state, temperature), expected_db, 1e-5) << name;
+    }
 }
 
 TEST(RfCorrection, AddsTheHostsCompensationAndBecomesAScale) {

@@ -69,8 +69,9 @@ inline std::string IfFile(const IfFileShape& shape = {}) {
 
     const auto write = [&](int point, int first_table, int end_table) {
         for (const int temperature : {0, 1}) {
-            for (int table = first_table; table < end_table; ++table)
+            for (int table = first_table; table < end_table; ++table) {
                 file << shape.value(table, temperature, point) << '\t';
+            }
         }
     };
     file << "*Points\t" << shape.points << "\nFlatness\n";

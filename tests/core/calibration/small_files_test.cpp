@@ -69,8 +69,9 @@ TEST(VnaFile, MayHaveFewerOrMoreColumnsButNoGaps) {
         ElementsAre(kNeutralTerms, kNeutralTerms));
 
     for (const char* text : {"", "1 1 2 1 1 5 2", "1 1 1 2 1 0.5 0", "1 1 10001 0", "1 1 -1 8", "1 1 1 -1 1",
-                             "9223372036854775807 1 0 8"})
+                             "9223372036854775807 1 0 8"}) {
         EXPECT_THROW(ParseVnaCalFile(text, kIdealKit), CalFileError) << text;
+    }
 }
 
 TEST(TxLevelFile, ComesWithOrWithoutMeasuredLevels) {
@@ -101,8 +102,9 @@ TEST(TxLevelFile, IsRefusedUnlessEveryEntryIsThere) {
         {"3 2 1 2 3", "3 2 1 2 2"}, {"3 2 1 2 3", "3 2 1 -2 3"},
         {"200 2 100", "200 3 100"}, {"200 2 100", "200 2 0"},
     };
-    for (const auto& [good, bad] : damage)
+    for (const auto& [good, bad] : damage) {
         EXPECT_THROW(ParseTxLevelFile(Replaced(file, good, bad)), CalFileError) << good;
+    }
 }
 
 TEST(CorrectionFile, HasAClockAndUpToAHundredRecords) {

@@ -13,8 +13,9 @@ std::vector<int> Decode(const std::vector<std::uint8_t>& bytes, std::size_t coun
     std::size_t position = 8;
     const auto take = [&](std::size_t bits) {
         std::uint32_t value = 0;
-        for (std::size_t bit = 0; bit < bits; ++bit, ++position)
+        for (std::size_t bit = 0; bit < bits; ++bit, ++position) {
             value |= (bytes.at(position / 8) >> position % 8 & 1U) << bit;
+        }
         return static_cast<int>(value << (32 - bits)) >> (32 - bits);
     };
 
@@ -63,10 +64,12 @@ TEST(WindowPackets, DecodeToTheWindow) {
 }
 
 TEST(WindowPackets, AnyLengthIsEncodedOrRefused) {
-    for (std::uint32_t length = 0; length < 12; ++length)
+    for (std::uint32_t length = 0; length < 12; ++length) {
         EXPECT_TRUE(Device_BuildWindowCoefPackets(0, length));
-    for (const std::uint32_t length : {9200U, 65'536U, ~0U})
+    }
+    for (const std::uint32_t length : {9200U, 65'536U, ~0U}) {
         EXPECT_FALSE(Device_BuildWindowCoefPackets(0, length));
+    }
 }
 
 }  // namespace

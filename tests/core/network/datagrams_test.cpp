@@ -38,8 +38,9 @@ TEST(DiscoveryDatagram, HoldsNoneToSixtyFourDevices) {
 
 TEST(DiscoveryDatagram, MayBePaddedButNotCutOrDamaged) {
     sim::Bytes datagram = sim::DeviceList({{1}, {2}});
-    for (std::size_t size = 0; size < datagram.size(); ++size)
+    for (std::size_t size = 0; size < datagram.size(); ++size) {
         EXPECT_FALSE(DecodeNetDiscoveryDatagram(Bytes(datagram).first(size))) << size;
+    }
 
     datagram.push_back(0);
     EXPECT_THAT(DecodeNetDiscoveryDatagram(datagram), Optional(SizeIs(2)));
