@@ -14,15 +14,15 @@ using ServicesTest = test::OpenDeviceTest;
 TEST_P(ServicesTest, SettersSendTheirParameterAndReportARefusal) {
     DeviceObject** device = rig_.Handle();
     for (const auto& [state, celsius] :
-         {std::pair{0U, 50.F}, {1U, 50.F}, {2U, 25.5F}, {2U, 200.F}, {2U, -90.F}}) {
+         {std::pair{0U, 50.F}, {1U, 50.F}, {2U, 25.5F}, {2U, 25.3F}, {2U, 200.F}, {2U, -90.F}}) {
         EXPECT_EQ(Device_SetFanState(device, state, celsius), RC_Ok);
     }
     EXPECT_EQ(Device_SetSysPowerState(device, SysPowerState_Off), RC_Ok);
     EXPECT_EQ(Device_SetSysPowerState(device, 7), RC_Ok);
     EXPECT_THAT(rig_.Log().Summary(),
                 ElementsAre("instruction 32(0)", "instruction 32(20000)", "instruction 32(6550)",
-                            "instruction 32(20000)", "instruction 32(0)", "instruction 247(0)",
-                            "instruction 247(1)"));
+                            "instruction 32(6530)", "instruction 32(20000)", "instruction 32(0)",
+                            "instruction 247(0)", "instruction 247(1)"));
     EXPECT_EQ(rig_.Log().LastSent(32), sim::Bytes(184));
 
     rig_.Faults().RefuseInstruction(32);
