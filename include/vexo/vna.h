@@ -66,7 +66,8 @@ VEXO_ASSERT_SIZE(VNA_Info, 32);
 VEXO_API int32_t VNA_ProfileDeInit(DeviceObject** slot, VNA_Profile* profile);
 
 /**
- * Applies `in`, each field held to its range, and starts sweeping. `out` may be the same record.
+ * Applies `in`, each field held to its range, and starts sweeping. `out` may be the same record. A point
+ * has 754e6 / `IFBandwidth` samples, and is read with the least noise when that is just under a power of two.
  * @return ::RC_InvalidConfiguration, with nothing sent or written, for a NaN, a grid with no points or more
  *         than ::VEXO_MAX_VNA_POINTS, or too narrow an IF bandwidth; ::RC_BusTransferFailed if the
  *         instrument did not start, as on Ethernet, with `out` and `info` written all the same.

@@ -1,0 +1,281 @@
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <numbers>
+
+#include "simulator/transmitter/cal_files.hpp"
+#include "support/files.hpp"
+#include "tests/harness/scratch_directory.hpp"
+#include "tests/transmit/transmit_rig.hpp"
+
+extern "C" int NetworkAnalyserExample();
+
+namespace vexo::test {
+namespace {
+
+using sim::Complex;
+using testing::ElementsAre;
+using U8 = std::uint8_t;
+
+constexpr std::size_t kPoints = sim::kStoredTermsPoints;
+constexpr double kStepHz = sim::kStoredTermsStepHz;
+constexpr sim::DeviceUnderTest kDevice{
+    .reflection = {0.3, -0.4}, .transmission = {0.1, 0.6}, .delay_s = 0.4e-9};
+
+Complex TrueReflection(double hz) {
+    return kDevice.ReflectionAt(hz);
+}
+
+Complex TrueTransmission(double hz) {
+    return kDevice.TransmissionAt(hz);
+}
+
+Complex RawReflection(double hz) {
+    const sim::ErrorTerms terms = sim::ErrorTermsAt(hz);
+    return terms.directivity +
+           terms.reflection_tracking * TrueReflection(hz) / (1.0 - terms.source_match * TrueReflection(hz));
+}
+
+Complex RawTransmission(double hz) {
+    return sim::ErrorTermsAt(hz).transmission_tracking * TrueTransmission(hz);
+}
+
+// An analyser with its kit file, but no stored terms.
+class AnalyserTest : public LinkTest {
+protected:
+    void SetUp() override {
+        std::filesystem::remove(rig_.CalFile("vcr"));
+        rig_.Reopen();
+        ASSERT_EQ(VNA_ProfileDeInit(rig_.Handle(), &profile_), RC_Ok);
+    }
+
+    std::int32_t Apply() { return VNA_Configuration(rig_.Handle(), &profile_, &profile_, &info_); }
+
+    void Configure(std::uint32_t mode) {
+        profile_.StartFreq = profile_.StepFreq = kStepHz;
+        profile_.IFBandwidth = 1e6;
+        profile_.MeasurementMode = mode;
+        ASSERT_EQ(Apply(), RC_Ok);
+    }
+
+    void Calibrate(std::initializer_list<std::uint32_t> standards) {
+        for (const std::uint32_t standard : standards) {
+            rig_.Instrument().Connect(sim::kKit.at(standard));
+            ASSERT_EQ(VNA_Calibration(rig_.Handle(), standard), RC_Ok);
+        }
+    }
+
+    // The largest complex error of a sweep of kDevice.
+    double ErrorAgainst(Complex (*expected)(double)) {
+        rig_.Instrument().Connect(kDevice);
+        std::vector<double> hz(kPoints), db(kPoints), degrees(kPoints);
+        EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        double worst = 0;
+        for (std::size_t point = 0; point < kPoints; ++point) {
+            EXPECT_EQ(hz[point], static_cast<double>(point + 1) * kStepHz);
+            const Complex read =
+                std::polar(std::pow(10, db[point] / 20), degrees[point] * std::numbers::pi / 180);
+            const double error = std::abs(read - expected(hz[point]));
+            if (!(error <= worst)) worst = std::isnan(error) ? INFINITY : error;
+        }
+        return worst;
+    }
+
+    void ExpectBothModesToRead(Complex (*reflection)(double), Complex (*transmission)(double)) {
+        Configure(VNA_MeasurementMode_Reflection);
+        EXPECT_LT(ErrorAgainst(reflection), 0.001);
+        Configure(VNA_MeasurementMode_Through);
+        EXPECT_LT(ErrorAgainst(transmission), 0.001);
+    }
+
+    // Writes into `point_`.
+    std::int32_t ReadPoint() {
+        return VNA_GetPartialSweep(rig_.Handle(), &point_[0], &point_[1], &point_[2], &index_);
+    }
+
+    OpenRig rig_{GetParam(), kAnalyserModel};
+    ScratchDirectory folder_;
+    const std::string path_ = folder_.Path() / "terms.txt";
+    VNA_Profile profile_{};
+    VNA_Info info_{};
+    std::array<double, 3> point_{};
+    std::int32_t index_ = -1;
+};
+
+TEST_P(AnalyserTest, TheDefaultSweepIsStartedWithItsRecordAndATone) {
+    ASSERT_EQ(Apply(), RC_Ok);
+    EXPECT_THAT(info_, testing::FieldsAre(1e6, 1e9, 1e6, 1000, 3770));
+    EXPECT_THAT(rig_.Told(), ElementsAre("instruction 20(0)", "instruction 22(0)", "query 5x1",
+                                         "prepare start", "instruction 21(0)", "query 5x1"));
+    sim::Bytes tone;
+    while (tone.size() < 16384) sim::Append(tone, 0x16A216A2);
+    EXPECT_THAT(rig_.SampleTransfers(), ElementsAre(tone));
+
+    sim::Bytes expected(152);
+    PutAll(expected, 0x0C, 321, 1, -10, 0, -40, 30, 30, 3);
+    PutAll(expected, 0x30, 1'000'000LL, 1'000'000LL, 1'000'000'000LL, 1'000'000LL, 195'312LL, 0x01000003);
+    PutAll(expected, 0x64, 1, 7540, 4000, U8{5});
+    PutAll(expected, 0x78, 10'000'000'000LL, 200'000'000, 8, 32768, 30160, U8{8});
+    EXPECT_EQ(rig_.Log().LastSent(sim::kStartVna), expected);
+}
+
+TEST_P(AnalyserTest, AReadHoldsTheWholePacket) {
+    // 150 samples, then 7540, then 8192, which fill their power of two.
+    for (const auto& [bandwidth_hz, bytes] : {std::pair{1e7, 2048U}, {200e3, 32768U}, {184'080.0, 33792U}}) {
+        profile_.IFBandwidth = bandwidth_hz;
+        ASSERT_EQ(Apply(), RC_Ok);
+        EXPECT_EQ(ReadPoint(), RC_Ok);
+        EXPECT_EQ(rig_.Log().Transfers().back().length, bytes);
+    }
+}
+
+TEST_P(AnalyserTest, WhatCannotBeSweptIsRefusedUnsent) {
+    EXPECT_EQ(ReadPoint(), RC_InvalidConfiguration);
+    EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), &point_[0], &point_[1], &point_[2]), RC_InvalidConfiguration);
+    EXPECT_EQ(VNA_Calibration(rig_.Handle(), 0), RC_InvalidConfiguration);
+    for (const auto& [field, value] : {std::pair{&VNA_Profile::StopFreq, 999e3},
+                                       {&VNA_Profile::StepFreq, 99'900.0},
+                                       {&VNA_Profile::IFBandwidth, 179.0},
+                                       {&VNA_Profile::LevelL4, double{NAN}}}) {
+        VNA_ProfileDeInit(rig_.Handle(), &profile_);
+        profile_.*field = value;
+        EXPECT_EQ(Apply(), RC_InvalidConfiguration) << value;
+    }
+    EXPECT_THAT(rig_.Log().Transfers(), testing::IsEmpty());
+
+    VNA_ProfileDeInit(rig_.Handle(), &profile_);
+    profile_.StepFreq = 99'901;
+    EXPECT_EQ(Apply(), RC_Ok);
+    EXPECT_EQ(info_.Points, VEXO_MAX_VNA_POINTS);
+}
+
+TEST_P(AnalyserTest, ReadsTrueAfterCalibrationAndAfterSaveReopenAndLoad) {
+    ExpectBothModesToRead(RawReflection, RawTransmission);
+    Calibrate({VNA_Standard_Through});
+    Configure(VNA_MeasurementMode_Reflection);
+    Calibrate({VNA_Standard_Open, VNA_Standard_Short});
+    ExpectBothModesToRead(RawReflection, TrueTransmission);
+    Configure(VNA_MeasurementMode_Reflection);
+    Calibrate({VNA_Standard_Load});
+    ExpectBothModesToRead(TrueReflection, TrueTransmission);
+
+    ASSERT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+    for (const bool configured_first : {false, true}) {
+        rig_.Reopen();
+        if (configured_first) Configure(VNA_MeasurementMode_Through);
+        ASSERT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+        ExpectBothModesToRead(TrueReflection, TrueTransmission);
+    }
+}
+
+TEST_P(AnalyserTest, StoredTermsServeFromTheOpenAndSurviveBadFiles) {
+    rig_.WriteCalFile("vcr", sim::StoredTermsCalText());
+    rig_.Reopen();
+    EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
+    folder_.Write("terms.txt", "100000 100000 2 8\n100000 0 0 0 0 1 0 1 0\n200000 0 zero");
+    EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
+    EXPECT_EQ(VNA_SaveCalibrationData(rig_.Handle(), (path_ + "/below").c_str()), RC_Failed);
+    ExpectBothModesToRead(TrueReflection, TrueTransmission);
+
+    const std::string too_large = "1 1 1 8\n1 3000000000 0 0 0 1 0 1 0\n";
+    folder_.Write("terms.txt", too_large);
+    ASSERT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+    EXPECT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
+    EXPECT_EQ(ReadWholeFile(path_), too_large);
+}
+
+TEST_P(AnalyserTest, WithoutAKitTheThroughIsIdealAndItsFileHasNeutralReflectionTerms) {
+    std::filesystem::remove(rig_.CalFile("vck"));
+    rig_.Reopen();
+    Configure(VNA_MeasurementMode_Through);
+    Calibrate({VNA_Standard_Through});
+    EXPECT_LT(ErrorAgainst([](double hz) { return TrueTransmission(hz) / sim::kKit[3].TransmissionAt(hz); }),
+              0.001);
+    ASSERT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+    EXPECT_THAT(ReadWholeFile(path_).value(),
+                testing::StartsWith("100000\t100000\t10\t8\n100000\t0\t0\t0\t0\t1000000\t0   "));
+}
+
+TEST_P(AnalyserTest, BeyondAKitsEndsItsEndValuesServe) {
+    rig_.WriteCalFile("vck", "400000 200000 2 8\n0 0 0 0 0 0 0 500000 0\n0 0 0 0 0 0 0 0 250000\n");
+    rig_.Reopen();
+    Configure(VNA_MeasurementMode_Through);
+    rig_.Instrument().Connect(kDevice);
+    ASSERT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_Ok);
+    EXPECT_LT(ErrorAgainst([](double hz) { return hz < 600e6 ? Complex(0.5) : Complex(0, 0.25); }), 0.001);
+}
+
+TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
+    Configure(VNA_MeasurementMode_Through);
+    Calibrate({VNA_Standard_Through});
+    rig_.Faults().AtPacket(3, sim::Fault::kFail);
+    EXPECT_EQ(VNA_Calibration(rig_.Handle(), 4), RC_Failed);
+    EXPECT_LT(ErrorAgainst(RawTransmission), 0.001);
+    ASSERT_EQ(VNA_Calibration_Done(rig_.Handle()), RC_Ok);
+    EXPECT_LT(ErrorAgainst(TrueTransmission), 0.001);
+
+    rig_.Faults().RefuseInstruction(sim::kStartVna);
+    EXPECT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_BusTransferFailed);
+}
+
+TEST_P(AnalyserTest, APacketThatDoesNotFitTheSweepStoresNothing) {
+    Configure(VNA_MeasurementMode_Through);
+    const auto set_trailer_word = [&](std::size_t offset, std::uint32_t value) {
+        rig_.Faults().EditPacket(0, [=](sim::Bytes& packet) {
+            sim::Put(packet, packet.size() - sim::kTrailerBytes + offset, value);
+        });
+    };
+    set_trailer_word(0x38, kPoints);
+    EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
+    set_trailer_word(0x44, 2 * info_.SamplesPerPoint + 2);
+    EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
+    rig_.Faults().EditPacket(0, [](sim::Bytes& packet) {
+        packet.erase(packet.begin() + sim::kHeaderBytes, packet.begin() + sim::kHeaderBytes + 8);
+        PutAll(packet, 0x24, static_cast<std::uint32_t>(packet.size()), 0U);
+    });
+    EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
+    EXPECT_THAT(point_, testing::Each(0));
+    EXPECT_EQ(index_, -1);
+}
+
+TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
+    Configure(VNA_MeasurementMode_Through);
+    rig_.Instrument().Connect(kDevice);
+    rig_.Faults().EditPacket(0, [](sim::Bytes& packet) { packet[0x1C] = 9; });
+    const std::size_t samples = info_.SamplesPerPoint;
+    std::vector<double> i1(samples), q1(samples), i2(samples), q2(samples);
+    ASSERT_EQ(VNA_GetIQStream(rig_.Handle(), i1.data(), q1.data(), i2.data(), q2.data(), 0, &index_), RC_Ok);
+    EXPECT_EQ(index_, 5);
+    for (const std::size_t at : {std::size_t{0}, samples - 1})
+        EXPECT_LT(std::abs(Complex(i2[at], q2[at]) / Complex(i1[at], q1[at]) - RawTransmission(600e6)),
+                  0.001);
+}
+
+VEXO_TEST_ON_USB(AnalyserTest);
+
+using AnalyserExampleTest = LinkTest;
+
+TEST_P(AnalyserExampleTest, CalibratesAndMeasures) {
+    Rig rig(GetParam(), kAnalyserModel);
+    rig.Instrument().ConnectInTurn({{}, sim::kKit[0], sim::kKit[1], sim::kKit[2], {.reflection = {0, 0.5}}});
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(NetworkAnalyserExample(), EXIT_SUCCESS);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::EndsWith("  2000 MHz   -6.02 dB    90.0 deg\n"));
+}
+
+VEXO_TEST_ON_USB(AnalyserExampleTest);
+
+TEST(Analyser, DoesNotStartOverEthernet) {
+    OpenRig rig(Link::kEthernet, kAnalyserModel);
+    VNA_Profile profile;
+    VNA_Info info{};
+    VNA_ProfileDeInit(rig.Handle(), &profile);
+    EXPECT_EQ(VNA_Configuration(rig.Handle(), &profile, &profile, &info), RC_BusTransferFailed);
+    EXPECT_EQ(info.Points, 1000);
+    EXPECT_THAT(rig.Told(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,217 @@
+#include "transmit/vsg/download.hpp"
+
+#include <sys/resource.h>
+
+#include <numeric>
+
+#include "tests/harness/scratch_directory.hpp"
+#include "tests/transmit/transmit_rig.hpp"
+
+namespace vexo::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+using Words = std::vector<std::uint32_t>;
+
+// Every sample is different, and none is zero.
+Words Waveform(std::size_t samples, std::uint32_t first = 0x10001) {
+    Words words(samples);
+    std::iota(words.begin(), words.end(), first);
+    return words;
+}
+
+std::string AsText(const Words& words) {
+    return {reinterpret_cast<const char*>(words.data()), 4 * words.size()};
+}
+
+// With a chunk before the data that is longer than a transfer.
+std::string WavHead(std::uint32_t data_bytes) {
+    return "RIFF....WAVEfmt " + AsText({16, 0x20001, 48000, 192000, 0x100004}) + "LIST" + AsText({20000}) +
+           std::string(20000, 'd') + "data" + AsText({data_bytes});
+}
+
+class DownloadTest : public LinkTest {
+protected:
+    void Configure(bool framed, double sample_width, std::uint32_t address) {
+        VSG_Profile profile;
+        VSG_PrivateParam params;
+        VSG_ProfileDeInit(rig_.Handle(), &profile);
+        VSG_PrivateParamDeInit(rig_.Handle(), &params);
+        params.Framing = framed;
+        profile.SampleWidth = sample_width;
+        VSG_UpdatePrivateParam(rig_.Handle(), &params);
+        ASSERT_EQ(VSG_Configuration(rig_.Handle(), &profile, &profile), RC_Ok);
+        ASSERT_EQ(VSG_Download_SetStartAddress(rig_.Handle(), address, 0), RC_Ok);
+        rig_.Log().Clear();
+    }
+
+    std::string WriteWav(const std::string& name, const Words& samples) {
+        return folder_.Write(name, WavHead(static_cast<std::uint32_t>(4 * samples.size())) + AsText(samples));
+    }
+
+    Words Memory(std::uint32_t first, std::uint32_t last) {
+        return rig_.Instrument().InspectTransmitter().Memory(first, last - first + 1);
+    }
+
+    // The data of the frames that fill a stretch of the memory.
+    Words Unframed(std::uint32_t first, std::uint32_t last, std::size_t slot) {
+        const Words memory = Memory(first, last);
+        Words data;
+        for (std::size_t at = 0; at < memory.size();) {
+            EXPECT_EQ(memory[at], 0xEB90EB90);
+            const std::size_t begin = at + (4 + memory.at(at + slot)) * slot;
+            const std::size_t end = begin + memory.at(at + 2 * slot) * slot;
+            at = end + (memory.at(at + 3 * slot) + 1) * slot;
+            EXPECT_EQ(memory.at(at - slot), 0x81378137);
+            data.insert(data.end(), &memory.at(begin), &memory.at(end));
+        }
+        return data;
+    }
+
+    OpenRig rig_{GetParam(), kTransceiverModel};
+    ScratchDirectory folder_;
+    VSG_DownloadRecord record_{};
+    std::uint32_t start_ = 0;
+    std::uint32_t end_ = 0;
+};
+
+TEST_P(DownloadTest, ArraysLandOneBehindTheOther) {
+    Configure(false, 8, 1000);
+    const std::int16_t i[] = {1, -2, 3};
+    const std::int16_t q[] = {4, 5, -6};
+    ASSERT_EQ(VSG_Download_IQData(rig_.Handle(), i, q, 3, &start_, &end_), RC_Ok);
+    EXPECT_EQ(end_, 1002U);
+    ASSERT_EQ(VSG_Download_IQData_Interleave(rig_.Handle(), Waveform(2, 8).data(), 4, &start_, &end_), RC_Ok);
+    EXPECT_EQ(start_, 1000U);
+    EXPECT_THAT(Memory(start_, end_), ElementsAre(0x00040001, 0x0005FFFE, 0xFFFA0003, 8, 9));
+
+    EXPECT_EQ(SIG_SendIQStream(rig_.Handle(), i, -1), RC_NotSupported);
+    EXPECT_EQ(VSG_Download_IQData(rig_.Handle(), i, q, 1U << 29, &start_, &end_), RC_NotSupported);
+    EXPECT_THAT(rig_.SampleTransfers(), SizeIs(2));
+}
+
+TEST_P(DownloadTest, AFramedArrayHasTheSizesSetSinceTheConfiguration) {
+    const Words samples = Waveform(100);
+    Configure(true, 16, 0);
+    std::uint32_t header = 10;
+    std::uint32_t tail = 20000;
+    ASSERT_EQ(VSG_UpdateHeaderTailSize(rig_.Handle(), &header, &tail), RC_Ok);
+    EXPECT_EQ(std::pair(header, tail), std::pair(20U, 16392U));
+    header = 48;
+    SIG_UpdateHeaderTailSize(rig_.Handle(), &header, &tail);
+    ASSERT_EQ(VSG_Download_IQData_Interleave(rig_.Handle(), samples.data(), 200, &start_, &end_), RC_Ok);
+    EXPECT_EQ(end_, (48 + 400 + 16392) / 4 - 1U);
+    EXPECT_EQ(Unframed(start_, end_, 2), samples);
+
+    Configure(true, 16, 0);
+    ASSERT_EQ(SIG_SendIQStream(rig_.Handle(), samples.data(), 400), RC_Ok);
+    EXPECT_THAT(rig_.SampleTransfers(), ElementsAre(SizeIs(256 + 400 + 256)));
+}
+
+TEST_P(DownloadTest, ASeriesOfFilesLandsWhereItsRecordsSay) {
+    constexpr std::uint32_t kStart = (1U << 30) - 8192;
+    Configure(false, 8, kStart);
+    std::array<Words, 2> samples{Waveform(5000), Waveform(4096, 0x70000)};
+    char names[2][VEXO_WAVEFORM_NAME_BYTES]{};
+    WriteWav("a.wav", samples[0]).copy(names[0], sizeof names[0]);
+    WriteWav("b.wav", samples[1]).copy(names[1], sizeof names[1]);
+
+    VSG_DownloadRecord records[2];
+    ASSERT_EQ(VSG_Download_IQFiles(rig_.Handle(), names[0], records, 2), RC_Ok);
+    EXPECT_THAT(rig_.SampleTransfers(), ElementsAre(SizeIs(16384), SizeIs(16384), SizeIs(16384)));
+    constexpr std::uint32_t kFmt = 0x20746D66;
+    EXPECT_THAT(records[0],
+                testing::FieldsAre(20000, 5000, kStart, kStart + 8191, kStart + 8192, 8192, 0, kFmt, 48000));
+    EXPECT_THAT(records[1], testing::FieldsAre(16384, 4096, kStart + 8192, kStart + 12287, kStart + 12288,
+                                               4096, 1, kFmt, 48000));
+    samples[0].resize(8192);
+    for (const int file : {0, 1})
+        EXPECT_EQ(Memory(records[file].StartAddress, records[file].EndAddress), samples[file]);
+}
+
+TEST_P(DownloadTest, AFramedFileIsSharedOutOverWholeTransfers) {
+    for (const auto& [sample_width, slot] : {std::pair{8.0, 4U}, {16.0, 2U}, {32.0, 1U}}) {
+        for (const std::size_t length : {4U, 4096 - 7 * slot, 8192U}) {
+            Configure(true, sample_width, 64);
+            const Words samples = Waveform(length);
+            ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), WriteWav("a.wav", samples).c_str(), &record_),
+                      RC_Ok);
+            EXPECT_THAT(rig_.SampleTransfers(),
+                        testing::AllOf(SizeIs(length == 8192 ? 3 : 1), Each(SizeIs(16384))));
+            EXPECT_EQ(Unframed(record_.StartAddress, record_.EndAddress, slot), samples)
+                << slot << ' ' << length;
+        }
+    }
+    // The counts of the last download: headers of 2732 bytes, and 8192 samples in three.
+    EXPECT_THAT(Memory(64 + 1, 64 + 3), ElementsAre(679, 2731, 681));
+    EXPECT_THAT(Memory(64 + 8192 + 1, 64 + 8192 + 3), ElementsAre(679, 2730, 682));
+}
+
+TEST_P(DownloadTest, AFramedFileOfLessThanOneSlotComesToAnEnd) {
+    Configure(true, 8, 0);
+    for (const std::size_t length : {0, 1}) {
+        EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), WriteWav("a.wav", Waveform(length)).c_str(), &record_),
+                  RC_Ok);
+        EXPECT_THAT(rig_.SampleTransfers(), SizeIs(length));
+    }
+}
+
+TEST_P(DownloadTest, AnUnusableFileSendsNothing) {
+    Configure(false, 8, 0);
+    const std::string whole = WavHead(40000) + AsText(Waveform(10000));
+    for (const std::size_t length : {std::size_t{0}, std::size_t{40}, std::size_t{20044}, whole.size() - 1}) {
+        const auto path = folder_.Write("cut.wav", whole.substr(0, length));
+        EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), path.c_str(), &record_), RC_Failed) << length;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), "no such.wav", &record_), RC_Failed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no such.wav can't open audio file\n");
+    EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
+}
+
+TEST_P(DownloadTest, TheFirstFailedTransferEndsADownloadAndStillCounts) {
+    Configure(false, 8, 0);
+    const std::string path = WriteWav("a.wav", Waveform(4 * 4096));
+    rig_.Faults().AtTransfer(1, sim::Fault::kFail);
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), path.c_str(), &record_), RC_BusTransferFailed);
+    EXPECT_THAT(rig_.SampleTransfers(), SizeIs(2));
+    EXPECT_EQ(record_.NextAddress, 8192U);
+}
+
+VEXO_TEST_ON_USB(DownloadTest);
+
+TEST(Download, EthernetCarriesNoSamples) {
+    OpenRig rig(Link::kEthernet, kWidebandModel);
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    EXPECT_EQ(VSG_Download_IQData_Interleave(rig.Handle(), Waveform(8).data(), 16, &start, &end),
+              RC_NotSupported);
+    EXPECT_EQ(end, 7U);
+}
+
+TEST(Download, AFileOfAnySizeTakesLittleMemory) {
+    constexpr std::uint32_t kDataBytes = 256 << 20;
+    const ScratchDirectory folder;
+    const auto path = folder.Write("large.wav", WavHead(kDataBytes));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + kDataBytes);
+    Bus bus;
+    SigState source;
+    ASSERT_EQ(Bus_Open(bus, {.BusKind = BusKind_Virtual}, 0), RC_Ok);
+
+    const auto peak_kb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before_kb = peak_kb();
+    VSG_DownloadRecord record{};
+    ASSERT_EQ(vexo::VSG_Download_IQFile(bus, source, 0, path, record), RC_Ok);
+    EXPECT_EQ(record.Length, kDataBytes / 4);
+    EXPECT_LT(peak_kb() - before_kb, 16 << 10);
+}
+
+}  // namespace
+}  // namespace vexo::test

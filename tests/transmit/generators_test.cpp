@@ -1,0 +1,143 @@
+#include <cmath>
+
+#include "tests/transmit/transmit_rig.hpp"
+
+namespace vexo::test {
+namespace {
+
+using sim::Get;
+
+using GeneratorTest = LinkTest;
+
+TEST_P(GeneratorTest, VectorModesBecomePlayModesAndComeBack) {
+    OpenRig rig(GetParam(), kTransceiverModel);
+    const struct {
+        std::uint32_t mode;
+        std::int32_t repeats;
+        int path_code, play_mode;
+        std::uint32_t repeats_sent, mode_back;
+        std::int32_t repeats_back;
+    } cases[] = {{0, 1, 0, 0, 1, 0, 1},   {1, 1, 6, 1, 1, 1, 1}, {2, 1, 6, 2, 1, 2, 1},
+                 {2, -5, 6, 4, 1, 2, -1}, {2, 3, 6, 8, 3, 2, 3}, {4, 1, 6, 16, 1, 4, 1},
+                 {5, 1, 6, 0, 1, 0, 1}};
+    for (const auto& each : cases) {
+        VSG_Profile profile;
+        ASSERT_EQ(VSG_ProfileDeInit(rig.Handle(), &profile), RC_Ok);
+        profile.GeneratorMode = each.mode;
+        profile.RepeatCount = each.repeats;
+        ASSERT_EQ(VSG_Configuration(rig.Handle(), &profile, &profile), RC_Ok);
+        const sim::Bytes record = rig.Log().LastSent(sim::kConfigureTx);
+        EXPECT_EQ(record[0x11], each.path_code) << each.mode;
+        EXPECT_EQ(record[0x6B], each.play_mode) << each.mode;
+        EXPECT_EQ(Get<std::uint32_t>(record, 0x78), each.repeats_sent) << each.mode;
+        EXPECT_EQ(profile.GeneratorMode, each.mode_back);
+        EXPECT_EQ(profile.RepeatCount, each.repeats_back);
+        EXPECT_EQ(profile.OutputLevel, -35);
+    }
+}
+
+TEST_P(GeneratorTest, PrivateParametersHoldUntilTheNextDefaults) {
+    OpenRig rig(GetParam(), kWidebandModel);
+    VSG_Profile profile;
+    VSG_PrivateParam params;
+    VSG_ProfileDeInit(rig.Handle(), &profile);
+    VSG_PrivateParamDeInit(rig.Handle(), &params);
+    params.Mode = SIG_Mode_LevelSweep;
+    params.WordE = 77;
+    VSG_UpdatePrivateParam(rig.Handle(), &params);
+    profile.GeneratorMode = VSG_GeneratorMode_Private;
+
+    VSG_Profile out;
+    ASSERT_EQ(VSG_Configuration(rig.Handle(), &profile, &out), RC_Ok);
+    sim::Bytes record = rig.Log().LastSent(sim::kConfigureTx);
+    EXPECT_EQ(record[0x11], 3);
+    EXPECT_EQ(record[0x62], 77);
+    EXPECT_EQ(Get<std::uint64_t>(record, 0xA0), 9'000'000'000U);
+
+    VSG_ProfileDeInit(rig.Handle(), &out);
+    ASSERT_EQ(VSG_Configuration(rig.Handle(), &profile, &out), RC_Ok);
+    record = rig.Log().LastSent(sim::kConfigureTx);
+    EXPECT_EQ(record[0x11], 6);
+    EXPECT_EQ(record[0x62], 0);
+}
+
+TEST_P(GeneratorTest, AnAnalogSweepIsMappedThereAndBack) {
+    OpenRig rig(GetParam(), kAnalyserModel);
+    ASG_Profile profile;
+    ASSERT_EQ(ASG_ProfileDeInit(nullptr, &profile), RC_Ok);
+    profile.GeneratorMode = ASG_GeneratorMode_FrequencySweep;
+    profile.SweepShape = 2;
+    profile.DwellTime = 0.25;
+    profile.SelectorK = 9;
+    std::uint32_t points = 0;
+    ASSERT_EQ(ASG_Configuration(rig.Handle(), &profile, &profile, &points), RC_Ok);
+
+    EXPECT_THAT(rig.Told(), testing::ElementsAre("instruction 19(0)"));
+    const sim::Bytes record = rig.Log().LastSent(sim::kConfigureTx);
+    EXPECT_EQ(Get<std::uint32_t>(record, 0x0C), 250'000U);
+    EXPECT_EQ(record[0x28], 3);
+    EXPECT_EQ(record[0x6B], 16);
+    EXPECT_EQ(Get<std::uint32_t>(record, 0x84), 0x03000104U);
+    EXPECT_EQ(points, 6000U);
+    EXPECT_EQ(profile.GeneratorMode, 2U);
+    EXPECT_EQ(profile.SweepShape, 2U);
+    EXPECT_EQ(profile.DwellTime, 0.25);
+    EXPECT_EQ(profile.SelectorK, 3U);
+}
+
+TEST_P(GeneratorTest, TheAnalogGeneratorKeepsToTheReceiversClockWhereTheyShareOne) {
+    for (const auto& [model, clock_hz] : {std::pair{kTransceiverModel, 20e6}, {kAnalyserModel, 10e6}}) {
+        OpenRig rig(GetParam(), model);
+        rig.StartReceiver([](IQS_Profile& receiver) {
+            receiver.RefClockFreq = 20e6;
+            receiver.SyncMode = 3;
+        });
+
+        ASG_Profile profile;
+        ASG_ProfileDeInit(rig.Handle(), &profile);
+        std::uint32_t points = 0;
+        ASSERT_EQ(ASG_Configuration(rig.Handle(), &profile, &profile, &points), RC_Ok);
+        EXPECT_EQ(profile.RefClockFreq, clock_hz);
+        EXPECT_EQ(rig.Log().LastSent(sim::kConfigureTx)[0x91], model == kTransceiverModel ? 3 : 0);
+    }
+}
+
+TEST_P(GeneratorTest, FailuresBeneathAreReported) {
+    const auto configure_both = [](Rig& rig, double level_dbm) {
+        ASG_Profile analog;
+        VSG_Profile vector;
+        std::uint32_t points = 0;
+        ASG_ProfileDeInit(rig.Handle(), &analog);
+        VSG_ProfileDeInit(rig.Handle(), &vector);
+        analog.OutputLevel = vector.OutputLevel = level_dbm;
+        return std::array{ASG_Configuration(rig.Handle(), &analog, &analog, &points),
+                          VSG_Configuration(rig.Handle(), &vector, &vector)};
+    };
+    OpenRig receiver(GetParam(), kDefaultModel);
+    EXPECT_THAT(configure_both(receiver, -20), testing::Each(RC_ModelNotSupported));
+    OpenRig analyser(GetParam(), kAnalyserModel);
+    EXPECT_THAT(configure_both(analyser, -20), testing::ElementsAre(RC_Ok, RC_ModelNotSupported));
+    OpenRig transmitter(GetParam(), kWidebandModel);
+    EXPECT_THAT(configure_both(transmitter, NAN), testing::Each(RC_InvalidConfiguration));
+    transmitter.Faults().RefuseInstruction(sim::kConfigureTx);
+    EXPECT_THAT(configure_both(transmitter, -20), testing::Each(RC_BusTransferFailed));
+}
+
+TEST_P(GeneratorTest, TheStartAddressMustBeReadBack) {
+    OpenRig rig(GetParam(), kWidebandModel);
+    EXPECT_EQ(VSG_Download_SetStartAddress(rig.Handle(), 1000, 0), RC_Ok);
+    EXPECT_EQ(Get<std::uint32_t>(rig.Log().LastSent(sim::kDownloadAddress), 0xA8), 125U);
+    EXPECT_THAT(rig.Told(), testing::ElementsAre("instruction 27(0)", "query 226x100"));
+
+    rig.Log().Clear();
+    rig.Faults().RefuseInstruction(sim::kDownloadAddress);
+    EXPECT_EQ(VSG_Download_SetStartAddress(rig.Handle(), 2000, 0), RC_DownloadAddressMismatch);
+    EXPECT_EQ(rig.Told().size(), 1U + 5U);
+    rig.Faults().RefuseQuery(sim::kDownloadAddressRegister);
+    EXPECT_EQ(VSG_Download_SetStartAddress(rig.Handle(), 2000, 0), RC_BusTransferFailed);
+}
+
+VEXO_TEST_ON_BOTH_LINKS(GeneratorTest);
+
+}  // namespace
+}  // namespace vexo::test
