@@ -4,6 +4,7 @@
 #include "receive/det/power_detector.hpp"
 #include "receive/iqs/iq_stream.hpp"
 #include "receive/rta/real_time_spectrum.hpp"
+#include "receive/swp/sweep.hpp"
 #include "transmit/sig/signal_source.hpp"
 #include "transmit/vna/analyser.hpp"
 #include "transmit/vsg/vector_generator.hpp"
@@ -11,6 +12,7 @@
 // What a device handle points to: the part that all modes share, and the state of each.
 struct DeviceObject {
     vexo::DeviceCore core;
+    vexo::SweepState sweep;
     vexo::IqsState iqs;
     vexo::DetState det;
     vexo::RtaState rta;

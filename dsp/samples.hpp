@@ -7,6 +7,25 @@
 
 namespace vexo {
 
+// Into 50 ohms.
+inline constexpr double kMilliwattsPerSquareVolt = 20;
+
+// A 32-bit sample or a detector point has this many units to one of an int16 sample.
+inline constexpr float kWideUnitsPerCount = 65536;
+
+// From the scale of an int16 sample to that of a format. An int8 sample is the upper half of an int16 one,
+// and an int16 sample that of an int32 one.
+constexpr float FormatFactor(std::uint32_t format) {
+    if (format == IQDataFormat_Int32) return 1 / kWideUnitsPerCount;
+    return format == IQDataFormat_Int8 ? 256 : 1;
+}
+
+// Of the instrument's formats. Any other counts as int16.
+constexpr std::uint32_t BytesPerIqPair(std::uint32_t format) {
+    if (format == IQDataFormat_Int32) return 8;
+    return format == IQDataFormat_Int8 ? 2 : 4;
+}
+
 constexpr bool IsSampleFormat(std::uint32_t format) {
     return format == IQDataFormat_Int16 || format == IQDataFormat_Int32 || format == IQDataFormat_Int8 ||
            format == IQDataFormat_Float;

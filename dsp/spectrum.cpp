@@ -17,12 +17,7 @@ constexpr Range<std::uint32_t> kSizes{16, 4'194'304};
 constexpr Range kIntercepts{0.1F, 1.0F};
 constexpr std::uint32_t kFewestTracePoints = 16;
 
-constexpr double kFlatTopWidthBins = 3.77;
-constexpr double kBlackmanNuttallWidthBins = 1.976;
 constexpr double kWindowGainDb = -13.3279;
-
-// Into 50 ohms.
-constexpr double kMilliwattsPerSquareVolt = 20;
 
 std::uint32_t KeptBins(const DSP_FFT_Config& config) {
     return Truncate<std::uint32_t>(std::ceil(static_cast<float>(config.FFTSize) * config.Intercept));
@@ -100,8 +95,7 @@ std::uint32_t SpectrumConverter::trace_points() const {
 }
 
 double SpectrumConverter::rbw_ratio() const {
-    const bool narrow = config_.WindowType == WindowType_BlackmanNuttall;
-    return (narrow ? kBlackmanNuttallWidthBins : kFlatTopWidthBins) / static_cast<double>(window_.size());
+    return WindowWidthBins(config_.WindowType) / static_cast<double>(window_.size());
 }
 
 void SpectrumConverter::MeasurePower(const IQStream& stream, double scale, std::span<float> power) {

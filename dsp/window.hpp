@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <span>
 
+#include "vexo/common.h"
+
 namespace vexo {
+
+// The resolution bandwidth of an FFT through a WindowType, in bins. Any other type counts as the flat-top.
+constexpr double WindowWidthBins(std::uint32_t type) {
+    return type == WindowType_BlackmanNuttall ? 1.976 : 3.77;
+}
 
 // Coefficient `k` of a periodic Hann window of `count`.
 double HannCoefficient(std::size_t k, std::size_t count);

@@ -29,6 +29,7 @@
 #include "vexo/network.h"
 #include "vexo/rta.h"
 #include "vexo/sig.h"
+#include "vexo/swp.h"
 #include "vexo/vna.h"
 #include "vexo/vsg.h"
 

@@ -141,4 +141,9 @@ void Bus_ExpectInterruption(Bus& bus) {
     if (EthBus* ethernet = AsEthernet(bus)) ethernet->Requests().ExpectInterruption();
 }
 
+std::uint64_t Bus_DroppedPackets(const Bus& bus) {
+    const EthBus* ethernet = AsEthernet(bus);
+    return ethernet != nullptr ? ethernet->DroppedPackets() : 0;
+}
+
 }  // namespace vexo

@@ -62,7 +62,8 @@ ReceiverTraits ReceiverOf(Model model) {
     const bool halves_hops = model.In(20, 23) || model.In(90, 95);
     return {
         .fitted = !model.Is({80}),
-        .selects_input = zero_if || model.Is({33}),
+        .narrow_sweep_if = zero_if,
+        .offsets_decimated_if = zero_if,
         .smooths_if_response = model.In(10, 13) || model.In(20, 23) || model.Is({90, 91, 92, 94, 95}),
         .corrects_iq = zero_if,
         .needs_iq_calibration = wide_zero_if,

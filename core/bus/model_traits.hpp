@@ -12,9 +12,10 @@ enum class ModelFamily { kA, kB, kC, kD, kUnknown };
 
 struct ReceiverTraits {
     bool fitted;
-    bool selects_input;        // a sweep's InputSelect reaches the instrument
-    bool smooths_if_response;  // wide resolution bandwidths use a smoothed IF table
-    bool corrects_iq;          // a zero-IF receiver: it has offset modes, QDC and an IQ calibration file
+    bool narrow_sweep_if;  // a sweep decimates by 2 at least, and uses less of each hop at wide bandwidths
+    bool offsets_decimated_if;  // below the full clock, its IF is off centre
+    bool smooths_if_response;   // wide resolution bandwidths use a smoothed IF table
+    bool corrects_iq;           // a zero-IF receiver: it has offset modes, QDC and an IQ calibration file
     bool needs_iq_calibration;
     bool tests_iq_at_open;
     bool settles_after_iq_start;

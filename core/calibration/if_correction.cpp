@@ -10,7 +10,6 @@ namespace vexo {
 namespace {
 
 constexpr std::int64_t kDecimatedOffsetPoints = 410;
-constexpr double kSmoothedAboveRbwHz = 1e6;
 constexpr unsigned kUnsmoothedRow = 1;
 constexpr std::array kFlat{1.0};
 

@@ -8,6 +8,9 @@
 
 namespace vexo {
 
+// Wider resolution bandwidths use the smoothed response, on models that have one.
+inline constexpr double kSmoothedAboveRbwHz = 1e6;
+
 struct IfHop {
     DeviceState state{};  // of the hop's packet
     double centre_hz = 0;

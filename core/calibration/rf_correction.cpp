@@ -6,6 +6,7 @@
 
 #include "core/calibration/if_correction.hpp"
 #include "dsp/interpolate.hpp"
+#include "dsp/samples.hpp"
 
 namespace vexo {
 namespace {
@@ -173,7 +174,6 @@ float AmplitudeScale(float rf_correction_db) {
 }
 
 float SampleScale(float amplitude_scale, float if_gain_db) {
-    constexpr double kMilliwattsPerSquareVolt = 20;  // into 50 ohms
     const auto volts = static_cast<float>(amplitude_scale / std::sqrt(kMilliwattsPerSquareVolt));
     return static_cast<float>(volts / std::pow(10.0, if_gain_db / 20.0));
 }

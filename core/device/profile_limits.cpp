@@ -3,8 +3,6 @@
 namespace vexo {
 namespace {
 
-constexpr double kSweepOverrunHz = 20e6;  // how far beyond its last band an instrument may sweep
-
 Range<std::uint8_t> IndicesBelow(std::uint8_t count) {
     return {0, static_cast<std::uint8_t>(count - 1)};
 }

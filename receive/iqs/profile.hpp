@@ -2,16 +2,11 @@
 #pragma once
 
 #include "core/device/device_core.hpp"
+#include "dsp/samples.hpp"
 #include "receive/stream/packet_plan.hpp"
 #include "vexo/iqs.h"
 
 namespace vexo {
-
-// An unknown format counts as int16.
-constexpr std::uint32_t BytesPerIqPair(std::uint32_t format) {
-    if (format == IQDataFormat_Int32) return 8;
-    return format == IQDataFormat_Int8 ? 2 : 4;
-}
 
 void IQS_ProfileDeInit(const DeviceCore& core, IQS_Profile& profile);
 

@@ -20,12 +20,6 @@ BlockOutputs OutputsIn(IQStream& stream) {
     return {stream.IQSampleData, stream.SampleScale, stream.TriggerInfo, stream.PeakPower, stream.PeakIndex};
 }
 
-// An int8 sample is the upper half of an int16 one, and an int16 sample that of an int32 one.
-float FormatFactor(std::uint32_t format) {
-    if (format == IQDataFormat_Int32) return 1 / kWideUnitsPerCount;
-    return format == IQDataFormat_Int8 ? 256 : 1;
-}
-
 double PeakRawPower(const IqBlock& block) {
     return block.sample_format == IQDataFormat_Int32 ? block.peak * 0x1p31 : block.peak;
 }

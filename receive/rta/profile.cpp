@@ -1,5 +1,6 @@
 #include "receive/rta/profile.hpp"
 
+#include "dsp/window.hpp"
 #include "receive/common/frame_combining.hpp"
 #include "receive/stream/profile.hpp"
 #include "receive/stream/record.hpp"
@@ -27,9 +28,8 @@ std::uint32_t NearestPowerOfTwo(double value) {
 }
 
 void PlanFft(const DeviceCore& core, RTA_Profile& profile, RealTimeSettings& settings) {
-    const double window_bins = profile.Window == WindowType_FlatTop ? 3.77 : 1.976;
     const double rbw_times_size_hz =
-        static_cast<double>(core.HalfAdcRateHz()) * window_bins / profile.Decimation;
+        static_cast<double>(core.HalfAdcRateHz()) * WindowWidthBins(profile.Window) / profile.Decimation;
     const Range rbw_hz{rbw_times_size_hz / kMaxInstrumentFftSize, rbw_times_size_hz / kMinFftSize};
     const std::uint32_t divisor =
         profile.RBWMode == kLargestFftMode ? 1 : NearestPowerOfTwo(rbw_hz.Clamp(profile.RBW) / rbw_hz.min);

@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "core/device/device_core.hpp"
+#include "dsp/samples.hpp"
 
 namespace vexo {
 
-// A 32-bit sample or a detector point has this many units to one of an int16 sample.
-inline constexpr float kWideUnitsPerCount = 65536;
-
 // The power in 50 ohms of a squared magnitude in raw units.
 inline double Milliwatts(double raw_power, double scale) {
-    return 20 * raw_power * (scale * scale);
+    return kMilliwattsPerSquareVolt * raw_power * (scale * scale);
 }
 
 inline double LevelDbm(double raw_power, double scale) {

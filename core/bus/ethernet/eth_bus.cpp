@@ -180,6 +180,7 @@ Status EthBus::SetFrameAside(Deadline deadline) {
     // That the instrument had nothing to send a while ago is of no use to a later read.
     if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
         requests_.NoteSkippedFrame();
+        if (FrameFailure(frame.head) == RC_Ok) ++dropped_packets_;
         return Skip(requested_bytes_, deadline);
     }
     frame.payload.resize(requested_bytes_);

@@ -51,6 +51,7 @@ public:
 
     PacketRequests& Requests() { return requests_; }
     void ResetPacketRequests();
+    std::uint64_t DroppedPackets() const { return dropped_packets_; }
 
 private:
     Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
@@ -80,10 +81,11 @@ private:
     PacketRequests requests_;
     std::uint32_t requested_bytes_ = 0;  // the size of the packets last asked for
     FrameQueue queue_;
+    std::uint64_t dropped_packets_ = 0;
 };
 
 // Null on other links.
-inline EthBus* AsEthernet(Bus& bus) {
+inline EthBus* AsEthernet(const Bus& bus) {
     return dynamic_cast<EthBus*>(bus.transport.get());
 }
 

@@ -1,0 +1,126 @@
+#include "receive/swp/engine/frame_combiner.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+namespace vexo {
+namespace {
+
+using Values = std::span<const float>;
+
+void Merge(Values frame, std::span<float> held, auto combine) {
+    std::ranges::transform(held, frame, held.begin(), combine);
+}
+
+void SWP_CombineLast(Values frame, std::vector<float>& held) {
+    held.assign(frame.begin(), frame.end());
+}
+
+void SWP_CombineMaxHold(Values frame, std::span<float> held) {
+    Merge(frame, held, [](float old, float value) { return old > value ? old : value; });
+}
+
+void SWP_CombineMinHold(Values frame, std::span<float> held) {
+    Merge(frame, held, [](float old, float value) { return value > old ? old : value; });
+}
+
+void SWP_CombineMinMaxHold(Values frame, Magnitudes& held) {
+    SWP_CombineMaxHold(frame, held.values);
+    SWP_CombineMinHold(frame, held.minima);
+}
+
+void SWP_CombineAverage(Values frame, std::span<float> sums, std::uint32_t group, std::uint32_t groups) {
+    Merge(frame, sums, std::plus());
+    if (group + 1 != groups) return;
+    for (float& sum : sums) sum = static_cast<float>(sum / static_cast<double>(groups));
+}
+
+void Start(FrameDetectorCode detector, Values frame, Magnitudes& out) {
+    SWP_CombineLast(frame, out.values);
+    SWP_CombineLast(detector == FrameDetectorCode::kMaxMinPair ? frame : Values(), out.minima);
+}
+
+void Detect(const FrameCombining& rule, std::uint32_t group, Values frame, Magnitudes& out) {
+    if (group == 0) return Start(rule.frame_detector, frame, out);
+    switch (rule.frame_detector) {
+        case FrameDetectorCode::kMaximum: return SWP_CombineMaxHold(frame, out.values);
+        case FrameDetectorCode::kMinimum: return SWP_CombineMinHold(frame, out.values);
+        case FrameDetectorCode::kAverage:
+            return SWP_CombineAverage(frame, out.values, group, rule.frame_count);
+        case FrameDetectorCode::kMaxMinPair: return SWP_CombineMinMaxHold(frame, out);
+        default: return SWP_CombineLast(frame, out.values);
+    }
+}
+
+// `sum` is of the squares of all the group's frames but the last, which counts only in part.
+float GroupRms(const FrameCombining& rule, double sum, double last) {
+    const double weight = rule.average_weight;
+    return static_cast<float>(std::sqrt((sum + weight * last * last) / (rule.average_count - 1 + weight)));
+}
+
+}  // namespace
+
+void FrameCombiner::SWP_ApplyTraceDetect(const FrameCombining& rule, std::uint32_t number,
+                                         std::span<float> frame, Magnitudes& out) {
+    if (rule.averaging_mode == AveragingMode::kStrongestFrame) {
+        if (rule.average_count == 1 || IsStrongestSoFar(number, frame))
+            Start(rule.frame_detector, frame, out);
+    } else if (rule.averaging_mode == AveragingMode::kPower && rule.average_count > 1) {
+        if (AveragePower(rule, number, frame)) Detect(rule, number / rule.average_count, frame, out);
+    } else {
+        Detect(rule, number, frame, out);
+    }
+}
+
+bool FrameCombiner::IsStrongestSoFar(std::uint32_t number, std::span<const float> frame) {
+    const double sum = std::accumulate(frame.begin(), frame.end(), 0.0);
+    if (number != 0 && !(sum > strongest_sum_)) return false;
+    strongest_sum_ = sum;
+    return true;
+}
+
+bool FrameCombiner::AveragePower(const FrameCombining& rule, std::uint32_t number, std::span<float> frame) {
+    const std::uint32_t in_group = number % rule.average_count;
+    if (in_group == 0) power_sums_.assign(frame.size(), 0);
+    if (in_group + 1 < rule.average_count) {
+        std::ranges::transform(power_sums_, frame, power_sums_.begin(),
+                               [](double sum, double value) { return sum + value * value; });
+        return false;
+    }
+    std::ranges::transform(power_sums_, frame, frame.begin(),
+                           [rule](double sum, double last) { return GroupRms(rule, sum, last); });
+    return true;
+}
+
+float SWP_AccumulatePoint(const FrameCombining& rule, std::span<const std::complex<float>> outputs,
+                          double scale) {
+    const auto magnitude = [scale](std::complex<float> output) -> double {
+        const double in_phase = scale * output.real();
+        const double quadrature = scale * output.imag();
+        return static_cast<float>(std::sqrt(in_phase * in_phase + quadrature * quadrature));
+    };
+
+    double result = 0;
+    for (std::size_t group = 0; group < rule.frame_count; ++group) {
+        const std::span members = outputs.subspan(group * rule.average_count, rule.average_count);
+        double sum = 0;
+        for (const auto output : members.first(members.size() - 1))
+            sum += magnitude(output) * magnitude(output);
+        const double rms = GroupRms(rule, sum, magnitude(members.back()));
+
+        if (group == 0 || rule.frame_detector == FrameDetectorCode::kLast) {
+            result = rms;
+        } else if (rule.frame_detector == FrameDetectorCode::kAverage) {
+            result += rms;
+        } else {
+            result = rule.frame_detector == FrameDetectorCode::kMinimum ? std::min(result, rms)
+                                                                        : std::max(result, rms);
+        }
+    }
+    return static_cast<float>(rule.frame_detector == FrameDetectorCode::kAverage ? result / rule.frame_count
+                                                                                 : result);
+}
+
+}  // namespace vexo

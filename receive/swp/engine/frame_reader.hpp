@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/device/device_core.hpp"
+
+namespace vexo {
+
+// One FFT's worth of data: a packet, or several whose bodies are joined.
+struct Frame : Packet {
+    bool opens_run = false;    // the instrument begins a new run of overlapping acquisitions with it
+    bool follows_gap = false;  // data was lost since the frame before
+};
+
+// Puts frames together from their packets, and finds the start of a frame again after a loss.
+class FrameReader {
+public:
+    explicit FrameReader(std::size_t planned_frame_bytes) : planned_frame_bytes_(planned_frame_bytes) {}
+
+    // The body lasts until the next read.
+    [[nodiscard]] Status Read(DeviceCore& core, Frame& frame);
+
+    // What was read last did not make a hop.
+    void NoteGap() { gap_ = true; }
+
+    // The link has discarded packets since the last read.
+    bool Interrupted(const Bus& bus) const { return dropped_ && *dropped_ != Bus_DroppedPackets(bus); }
+
+private:
+    Status SkipRestOfBrokenFrame(DeviceCore& core);
+    Status Join(DeviceCore& core, Frame& frame, bool& whole);
+
+    std::size_t planned_frame_bytes_;
+    std::vector<std::uint8_t> joined_;
+    std::uint32_t packets_per_frame_ = 1;
+    std::optional<std::uint64_t> dropped_;  // the link's count at the last read
+    bool gap_ = false;
+};
+
+}  // namespace vexo

@@ -1,0 +1,83 @@
+// What the hop engine is told to expect, and what it delivers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/bus/rx_hardware_config.hpp"
+#include "support/numeric.hpp"
+#include "support/status.hpp"
+#include "support/wire.hpp"
+#include "vexo/swp.h"
+
+namespace vexo {
+
+// How many overlapping acquisitions measure each hop under a BandwidthDivider. Each is as many hops wide.
+constexpr std::uint32_t SubBands(std::uint32_t divider) {
+    if (divider == BandwidthDivider_Quarters) return 4;
+    return divider == BandwidthDivider_Halves ? 2 : 1;
+}
+
+// How many trace points a SweepDetector makes of each cell of neighbouring bins.
+constexpr std::uint32_t PointsPerCell(std::uint32_t detector) {
+    return detector == SweepDetector_PeakSamplePair || detector == SweepDetector_MinMaxPair ? 2 : 1;
+}
+
+// In place of an FFT, the host mixes each of a hop's frequencies down and takes it through a Gaussian filter.
+struct FineStep {
+    static constexpr std::int32_t kFilterTaps = 61;
+    static constexpr std::uint32_t kRunIn = 100 + kFilterTaps;  // filter outputs up to the first usable one
+
+    std::uint64_t SamplesNeeded() const {
+        const double outputs = static_cast<double>(combining.average_count) * combining.frame_count;
+        return Truncate<std::uint64_t>((outputs + kRunIn) * decimation);
+    }
+
+    double step_hz = 0;
+    double sample_rate_hz = 0;
+    float decimation = 1;        // between mixer and filter; a power of two
+    float cut_off = 0;           // as a fraction of the decimated rate
+    FrameCombining combining{};  // each filter output counts as a frame
+};
+
+// For hops that arrive as samples.
+struct HostSetup {
+    std::uint32_t frame_samples = 0;
+    IQDataFormat sample_format = IQDataFormat_Int16;
+    std::uint32_t fft_size = 0;
+    std::uint32_t window = WindowType_FlatTop;
+    std::uint32_t hop_bins = 0;  // of one acquisition, before any divider
+    std::uint32_t bandwidth_divider = BandwidthDivider_Off;
+    std::uint32_t sweep_detector = SweepDetector_Bypass;
+    double rbw_hz = 0;
+    std::optional<FineStep> fine_step;
+};
+
+// The first two fields are enough for a scan of the instrument's own spectra that bypasses calibration.
+struct HopSetup {
+    double StepHz() const { return hop_span_hz / hop_points; }
+
+    std::uint32_t hop_count = 0;
+    std::uint32_t hop_points = 0;
+    double start_hz = 0;  // of the first hop
+    double hop_span_hz = 0;
+    std::uint32_t trace_mode = TraceMode_Normal;
+    bool keep_descriptors = false;
+    std::optional<HostSetup> host;
+};
+
+// The arrays belong to whoever delivered the hop, and last until its next read.
+struct Hop {
+    std::uint32_t index = 0;
+    std::uint32_t frame_index = 0;
+    std::span<const double> frequencies_hz;
+    std::span<const float> levels_dbm;
+    double step_hz = 0;  // between different frequencies
+    Bytes raw_samples;   // only with TraceMode_RawSamples
+    float raw_scale = 1;
+    MeasAuxInfo aux{};
+    Status status = RC_Ok;  // what the instrument says of the data: a fault, over-range or nothing
+};
+
+}  // namespace vexo

@@ -1,0 +1,80 @@
+#include "receive/swp/engine/hop_engine.hpp"
+
+#include "core/bus/state_words.hpp"
+#include "dsp/samples.hpp"
+#include "receive/swp/engine/instrument_spectrum.hpp"
+
+namespace vexo {
+namespace {
+
+std::size_t FrameBytes(const HopSetup& setup) {
+    return setup.host ? setup.host->frame_samples * BytesPerIqPair(setup.host->sample_format) : 0;
+}
+
+// Frames that the host has combined are one frame, number 0.
+std::uint32_t FrameIndex(const PacketInfo& packet) {
+    const bool every_frame =
+        packet.hop.data_type == static_cast<std::uint16_t>(FrameDetectorCode::kEveryFrame);
+    return packet.type == PacketType::kSpectrum || every_frame ? packet.hop.frame_index : 0;
+}
+
+}  // namespace
+
+HopEngine::HopEngine(const HopSetup& setup)
+    : setup_(setup), reader_(FrameBytes(setup)), trace_(setup.hop_points), correction_(setup), hold_(setup) {
+    if (setup.host) host_spectrum_.emplace(setup, *setup.host);
+}
+
+Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
+    Frame frame;
+    if (const Status status = Measure(core, frame); status != RC_Ok) {
+        reader_.NoteGap();
+        return status;
+    }
+    const PacketInfo& packet = frame.info;
+    const HopGeometry geometry(packet, core.traits.firmware, setup_.hop_span_hz);
+
+    correction_.Apply(core, packet, geometry, trace_);
+    hold_.Apply(packet.hop.hop_index, trace_.levels_db);
+    if (setup_.keep_descriptors) KeepDescriptor(packet, geometry);
+    core.info = packet.device;
+    core.state = packet.state;
+
+    hop = {.index = packet.hop.hop_index,
+           .frame_index = FrameIndex(packet),
+           .frequencies_hz = trace_.frequencies_hz,
+           .levels_dbm = trace_.levels_db,
+           .step_hz = geometry.step_hz,
+           .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db},
+           .status = PacketStatus(packet.state)};
+    DescribePacket(packet, hop.aux);
+    if (setup_.trace_mode == TraceMode_RawSamples) AttachRawSamples(core, frame, hop);
+    return RC_Ok;
+}
+
+// Fills the trace with uncalibrated levels, and leaves the hop's last frame in `frame`.
+Status HopEngine::Measure(DeviceCore& core, Frame& frame) {
+    VEXO_TRY(reader_.Read(core, frame));
+    if (frame.info.type == PacketType::kSpectrum) {
+        const HopGeometry geometry(frame.info, core.traits.firmware, setup_.hop_span_hz);
+        VEXO_TRY(DecodeInstrumentSpectrum(frame, geometry, trace_));
+    } else {
+        if (!host_spectrum_) return RC_PacketMismatch;
+        VEXO_TRY(host_spectrum_->Measure(core, reader_, frame, trace_));
+    }
+    return frame.info.hop.hop_index < setup_.hop_count ? RC_Ok : RC_PacketMismatch;
+}
+
+void HopEngine::KeepDescriptor(const PacketInfo& packet, const HopGeometry& geometry) {
+    HopDescriptor& descriptor = descriptors_.Row(packet.hop.hop_index).front();
+    descriptor = packet.state;
+    descriptor.Frequency = Truncate<std::int64_t>(geometry.centre_hz);
+}
+
+void HopEngine::AttachRawSamples(DeviceCore& core, const Frame& frame, Hop& hop) const {
+    hop.raw_scale = SWP_ApplyRFCalibration(core, frame.info);
+    if (frame.info.type == PacketType::kRawSamples)
+        hop.raw_samples = Chunk(frame.body, 0, FrameBytes(setup_));
+}
+
+}  // namespace vexo

@@ -1,0 +1,130 @@
+#include "receive/swp/engine/host_spectrum.hpp"
+
+#include <algorithm>
+
+#include "core/calibration/if_correction.hpp"
+#include "dsp/decibels.hpp"
+#include "dsp/samples.hpp"
+#include "receive/swp/engine/detectors.hpp"
+
+namespace vexo {
+namespace {
+
+// A hop may be cut short by a loss, and the next by the end of a band. A third try has to succeed.
+constexpr std::uint32_t kTries = 3;
+
+// Frame indices wrap after this many.
+constexpr std::uint32_t kFrameIndices = 65'536;
+
+constexpr FrameCombining kSingleFrame{
+    .frame_detector = FrameDetectorCode::kEveryFrame, .average_count = 1, .frame_count = 1};
+
+FrameCombining CombiningOf(const HopBlock& block) {
+    return {.averaging_mode = static_cast<AveragingMode>(block.averaging_mode),
+            .frame_detector = static_cast<FrameDetectorCode>(block.data_type),
+            .average_count = block.average_count,
+            .frame_count = block.frame_count,
+            .average_weight = block.average_weight};
+}
+
+}  // namespace
+
+HostSpectrum::HostSpectrum(const HopSetup& hops, const HostSetup& setup)
+    : setup_(setup),
+      hop_span_hz_(hops.hop_span_hz),
+      sub_bands_(SubBands(setup.bandwidth_divider)),
+      analyser_(SampleAnalyser::For(setup)),
+      stitcher_(sub_bands_),
+      detected_bins_(hops.hop_points) {}
+
+Status HostSpectrum::Measure(DeviceCore& core, FrameReader& reader, Frame& frame, HopTrace& trace) {
+    for (std::uint32_t acquisitions = 1;; ++acquisitions) {
+        VEXO_TRY(CombineAcquisition(core, reader, frame));
+        Flatten(core, frame.info);
+        if (stitcher_.SWP_StitchOverlap(acquisition_)) break;
+        if (acquisitions == kTries * sub_bands_) return RC_PacketMismatch;
+        VEXO_TRY(reader.Read(core, frame));
+    }
+    return Detect(HopGeometry(frame.info, core.traits.firmware, hop_span_hz_), frame.info.hop, trace);
+}
+
+Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, Frame& frame) {
+    // A fine step combines within its one frame.
+    const FrameCombining announced = CombiningOf(frame.info.hop);
+    const bool single = setup_.fine_step || announced.frame_detector == FrameDetectorCode::kEveryFrame;
+    const FrameCombining rule = single ? kSingleFrame : announced;
+    const std::uint32_t frames = std::uint32_t{rule.average_count} * rule.frame_count;
+
+    std::uint32_t combined = 0;
+    for (std::uint64_t read = 1;; ++read) {
+        const std::uint32_t index = single ? 0 : frame.info.hop.frame_index;
+        if (!FitsSetup(frame) || index >= frames) return RC_PacketMismatch;
+
+        const bool in_step = !frame.follows_gap && index == combined % kFrameIndices;
+        if (!in_step) combined = 0;
+        if (!in_step || frame.opens_run) stitcher_.Restart();
+        if (index == combined % kFrameIndices) AddFrame(core, frame, rule, combined++);
+        if (combined == frames) return RC_Ok;
+
+        if (read - combined > (kTries - 1) * std::min(frames, kFrameIndices)) return RC_PacketMismatch;
+        VEXO_TRY(reader.Read(core, frame));
+    }
+}
+
+bool HostSpectrum::FitsSetup(const Frame& frame) const {
+    const HopBlock& block = frame.info.hop;
+    return frame.info.type == PacketType::kRawSamples && block.bins == setup_.hop_bins &&
+           SubBands(block.bandwidth_divider) == sub_bands_ && block.sample_format <= IQDataFormat_Int8 &&
+           frame.body.size() >= setup_.frame_samples * BytesPerIqPair(block.sample_format);
+}
+
+void HostSpectrum::AddFrame(const DeviceCore& core, const Frame& frame, const FrameCombining& rule,
+                            std::uint32_t number) {
+    const HopGeometry geometry(frame.info, core.traits.firmware, hop_span_hz_);
+    const std::span magnitudes = analyser_->Analyse({.samples = frame.body,
+                                                     .format = frame.info.hop.sample_format,
+                                                     .centre_hz = geometry.centre_hz,
+                                                     .span_hz = geometry.span_hz * sub_bands_});
+    combiner_.SWP_ApplyTraceDetect(rule, number, magnitudes, acquisition_);
+}
+
+void HostSpectrum::Flatten(const DeviceCore& core, const PacketInfo& packet) {
+    if (PathWord(packet.state).IsDirect() || core.amplitude.BypassesIfFlatness()) return;
+    for (const std::span magnitudes : {std::span(acquisition_.values), std::span(acquisition_.minima)})
+        FlattenIfResponse(core, packet, hop_span_hz_, setup_.rbw_hz, analyser_->FrequenciesHz(), magnitudes);
+}
+
+Status HostSpectrum::Detect(const HopGeometry& geometry, const HopBlock& block, HopTrace& trace) {
+    const Magnitudes& lowest = stitcher_.Lowest();
+    if (block.value_count != trace.levels_db.size() ||
+        lowest.HasMinima() != (geometry.entries_per_point == 2))
+        return RC_PacketMismatch;
+    VEXO_TRY(SWP_ApplySweepDetector(setup_.sweep_detector, lowest, geometry.bins, block.bins_per_point,
+                                    {trace.levels_db, detected_bins_}));
+
+    if (block.index_mode == 0) {
+        geometry.FillGrid(trace.frequencies_hz);
+    } else {
+        // The axis is that of the first acquisition to cover the hop, which had it at its upper end.
+        const std::span axis_hz = analyser_->FrequenciesHz().last(geometry.bins);
+        std::ranges::transform(detected_bins_, trace.frequencies_hz.begin(),
+                               [axis_hz](std::uint32_t bin) { return axis_hz[bin]; });
+    }
+
+    AmplitudesToDecibels(trace.levels_db, analyser_->LevelOffsetDb());
+    trace.peak = FindPeak(trace.levels_db);
+    trace.pending_offset_db = 0;
+    return RC_Ok;
+}
+
+std::uint32_t FlattenIfResponse(const DeviceCore& core, const PacketInfo& packet, double hop_span_hz,
+                                double rbw_hz, std::span<const double> frequencies_hz,
+                                std::span<float> trace) {
+    const IfHop hop{.state = packet.state,
+                    .centre_hz = HopGeometry(packet, core.traits.firmware, hop_span_hz).centre_hz,
+                    .rbw_hz = rbw_hz,
+                    .offset_when_decimated = core.traits.receiver.offsets_decimated_if};
+    return DSP_IFCalibration(core.calibration, hop, frequencies_hz, trace);
+}
+
+}  // namespace vexo

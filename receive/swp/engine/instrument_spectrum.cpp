@@ -1,0 +1,138 @@
+#include "receive/swp/engine/instrument_spectrum.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dsp/decibels.hpp"
+#include "receive/swp/engine/cells.hpp"
+#include "receive/swp/engine/hop.hpp"
+
+namespace vexo {
+namespace {
+
+using enum BinDetectorCode;
+
+constexpr std::size_t kWordBytes = 4;
+constexpr std::uint16_t kReportsPositions = 1;
+
+// The payload by rising frequency. Unless it has joined sub-bands, the instrument sends the upper half first.
+class Payload {
+public:
+    explicit Payload(const Packet& packet)
+        : reader_(packet.body),
+          count_(packet.info.hop.value_count),
+          half_(SubBands(packet.info.hop.bandwidth_divider) > 1 ? 0 : count_ / 2),
+          words_(packet.body.size() / kWordBytes) {}
+
+    bool HasValues() const { return words_ >= count_; }
+    bool HasPositions() const { return words_ >= 2 * count_; }
+    bool InFftOrder() const { return half_ != 0; }
+
+    // From an entry as it was sent to its place in the trace, or back.
+    std::size_t Swapped(std::size_t entry) const { return entry < half_ ? entry + half_ : entry - half_; }
+
+    void CopyValues(std::span<float> values) const {
+        Copy(half_, values.first(half_));
+        Copy(0, values.subspan(half_));
+    }
+
+    std::uint32_t Position(std::size_t entry) const {
+        return reader_.Get<std::uint32_t>((count_ + Swapped(entry)) * kWordBytes);
+    }
+
+private:
+    void Copy(std::size_t first, std::span<float> values) const {
+        std::memcpy(values.data(), reader_.Slice(first * kWordBytes, values.size_bytes()).data(),
+                    values.size_bytes());
+    }
+
+    WireReader reader_;
+    std::size_t count_;
+    std::size_t half_;
+    std::size_t words_;
+};
+
+bool HasPairDetector(const HopBlock& block) {
+    return block.bin_detector == static_cast<std::uint16_t>(kPeakSamplePair) ||
+           block.bin_detector == static_cast<std::uint16_t>(kMinMaxPair);
+}
+
+// How many points each cell reports a position for; 0 if the points are on the even grid.
+std::uint32_t PlacedPointsPerCell(const HopBlock& block, const HopGeometry& geometry) {
+    if (block.index_mode != kReportsPositions) return 0;
+    if (geometry.entries_per_point == 2 || HasPairDetector(block)) return 2;
+    const auto is = [&](BinDetectorCode code) {
+        return block.bin_detector == static_cast<std::uint16_t>(code);
+    };
+    return is(kMinimum) || is(kSample) || is(kMaximum) ? 1 : 0;
+}
+
+Status PlaceAtPositions(const Payload& payload, const HopGeometry& geometry, std::uint32_t cell_width,
+                        std::uint32_t points_per_cell, std::span<double> frequencies_hz) {
+    const std::size_t per_point = geometry.entries_per_point;
+    const std::size_t per_cell = points_per_cell * per_point;
+    const auto cells = static_cast<std::uint32_t>(frequencies_hz.size() / per_cell);
+    const auto layout = CellLayout::Of(geometry.bins, cells, cell_width, 1);
+    if (!layout || cells * per_cell != frequencies_hz.size() || !payload.HasPositions())
+        return RC_PacketMismatch;
+
+    bool inside = true;
+    layout->ForEach([&](std::size_t number, Cell cell) {
+        for (std::size_t entry = number * per_cell; entry < (number + 1) * per_cell; entry += per_point) {
+            const std::size_t bin = std::size_t{cell.first} + payload.Position(entry);
+            inside = inside && bin < geometry.bins;
+            std::ranges::fill(frequencies_hz.subspan(entry, per_point), geometry.BinHz(bin));
+        }
+    });
+    return inside ? RC_Ok : RC_PacketMismatch;
+}
+
+// Where the whole hop is one cell, the positions of its two points are in FFT order as well, and only they
+// tell which point comes first.
+Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool placed, HopTrace& trace) {
+    const std::size_t per_point = geometry.entries_per_point;
+    if (trace.levels_db.size() != 2 * per_point || !payload.HasPositions()) return RC_PacketMismatch;
+
+    const std::uint32_t half = geometry.bins / 2;
+    const auto bin_of = [&](std::size_t entry) {
+        const std::uint32_t position = payload.Position(entry);
+        return position < half ? position + half : position - half;
+    };
+    const std::uint32_t first = bin_of(0);
+    const std::uint32_t second = bin_of(per_point);
+    if (first >= second)
+        std::ranges::rotate(trace.levels_db, trace.levels_db.begin() + std::ssize(trace.levels_db) / 2);
+
+    geometry.FillGrid(trace.frequencies_hz);
+    if (!placed) return RC_Ok;
+    const std::span frequencies_hz(trace.frequencies_hz);
+    std::ranges::fill(frequencies_hz.first(per_point), geometry.BinHz(std::min(first, second)));
+    std::ranges::fill(frequencies_hz.last(per_point), geometry.BinHz(std::max(first, second)));
+    return std::max(first, second) < geometry.bins ? RC_Ok : RC_PacketMismatch;
+}
+
+}  // namespace
+
+Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometry, HopTrace& trace) {
+    const HopBlock& block = packet.info.hop;
+    const Payload payload(packet);
+    const std::size_t peak_index = payload.Swapped(block.peak_index);
+    if (block.value_count != trace.levels_db.size() || !payload.HasValues() ||
+        peak_index >= block.value_count)
+        return RC_PacketMismatch;
+
+    payload.CopyValues(trace.levels_db);
+    AmplitudesToDecibels(trace.levels_db, 0);
+    trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(block.peak)};
+    trace.pending_offset_db = -AmplitudeToDecibels(static_cast<float>(block.normaliser));
+
+    const std::uint32_t placed = PlacedPointsPerCell(block, geometry);
+    if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins)
+        return OrderSingleCell(payload, geometry, placed != 0, trace);
+    if (placed != 0)
+        return PlaceAtPositions(payload, geometry, block.bins_per_point, placed, trace.frequencies_hz);
+    geometry.FillGrid(trace.frequencies_hz);
+    return RC_Ok;
+}
+
+}  // namespace vexo

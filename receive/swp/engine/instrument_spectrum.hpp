@@ -1,0 +1,12 @@
+#pragma once
+
+#include "receive/swp/engine/hop_trace.hpp"
+
+namespace vexo {
+
+// Unpacks a spectrum that the instrument has computed and detected: linear values in FFT order, then the
+// position of each within its cell. RC_PacketMismatch unless it fills `trace` and stays inside its hop.
+[[nodiscard]] Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometry,
+                                              HopTrace& trace);
+
+}  // namespace vexo

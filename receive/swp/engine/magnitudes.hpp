@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+namespace vexo {
+
+// Linear magnitudes by FFT bin. With FrameDetector_MaxMinPair the values are maxima, and each has a minimum.
+struct Magnitudes {
+    bool HasMinima() const { return !minima.empty(); }
+
+    std::vector<float> values;
+    std::vector<float> minima;
+};
+
+}  // namespace vexo

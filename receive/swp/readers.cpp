@@ -1,0 +1,166 @@
+#include "receive/swp/readers.hpp"
+
+#include <algorithm>
+
+#include "dsp/noise.hpp"
+
+namespace vexo {
+namespace {
+
+// Thermal noise in one hertz, which no measured level can be below.
+constexpr float kUnmeasuredDbm = -174;
+
+Hop NoiseHop(Sweep& sweep) {
+    HopTrace& noise = sweep.noise;
+    if (noise.levels_db.empty()) noise = HopTrace(sweep.info.HopPoints);
+    DSP_GetWhiteGaussianNoise(noise.levels_db);
+    for (std::size_t point = 0; point < noise.frequencies_hz.size(); ++point)
+        noise.frequencies_hz[point] = sweep.info.StartFreq + static_cast<double>(point) * sweep.info.FreqStep;
+    return {.frequencies_hz = noise.frequencies_hz, .levels_dbm = noise.levels_db};
+}
+
+// RC_Ok if it delivers the next hop as the host is to see it.
+Status ReadHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
+    if (!sweep.engine) {
+        hop = NoiseHop(sweep);
+        return RC_Ok;
+    }
+    return sweep.trimmer ? sweep.trimmer->ReadSlice(core, *sweep.engine, hop)
+                         : sweep.engine->SWP_AcquireHop(core, hop);
+}
+
+// After the link has discarded hops, or where only the last hop is short, a trace has to begin with hop 0.
+Status ReadFirstHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
+    const bool seek = sweep.trimmer || (sweep.engine && sweep.engine->Interrupted(core.bus));
+    VEXO_TRY(ReadHop(core, sweep, hop));
+    while (seek && hop.index != 0) {
+        const Hop before = hop;
+        VEXO_TRY(ReadHop(core, sweep, hop));
+        const bool advances =
+            hop.index > before.index || (hop.index == before.index && hop.frame_index > before.frame_index);
+        if (!advances && hop.index != 0) return RC_PacketMismatch;
+    }
+    return RC_Ok;
+}
+
+void Write(const Hop& hop, TraceArrays out, std::size_t first_point) {
+    std::ranges::copy(hop.frequencies_hz, out.frequencies_hz + first_point);
+    std::ranges::copy(hop.levels_dbm, out.levels_dbm + first_point);
+}
+
+void WritePadded(const Hop& hop, TraceArrays out, std::size_t hop_points) {
+    Write(hop, out, 0);
+    std::fill(out.frequencies_hz + hop.frequencies_hz.size(), out.frequencies_hz + hop_points, 0.0);
+    std::fill(out.levels_dbm + hop.levels_dbm.size(), out.levels_dbm + hop_points, 0.0F);
+}
+
+void FillUnmeasured(const SWP_TraceInfo& info, double step_hz, TraceArrays out) {
+    for (std::size_t point = info.HopPoints; point < info.TotalPoints; ++point) {
+        out.frequencies_hz[point] = out.frequencies_hz[0] + static_cast<double>(point) * step_hz;
+        out.levels_dbm[point] = kUnmeasuredDbm;
+    }
+}
+
+// The result and the auxiliary record of a whole sweep.
+class SweepSummary {
+public:
+    void Add(const Hop& hop, std::uint32_t first_point) {
+        const MeasAuxInfo before = aux_;
+        aux_ = hop.aux;
+        aux_.PeakIndex += first_point;
+        if (hop.status != RC_Ok && status_ != RC_OverRange) status_ = hop.status;
+        if (first_point == 0) return;
+
+        aux_.TimeStamp = before.TimeStamp;
+        if (hop.aux.PeakLevel > before.PeakLevel) return;
+        aux_.PeakIndex = before.PeakIndex;
+        aux_.PeakLevel = before.PeakLevel;
+    }
+
+    const MeasAuxInfo& Aux() const { return aux_; }
+    Status Result() const { return status_; }
+
+private:
+    MeasAuxInfo aux_{};
+    Status status_ = RC_Ok;
+};
+
+}  // namespace
+
+Status SWP_GetPartialSweep_PM1(DeviceCore& core, SweepState& sweep, SWP_PartialRecord& record) {
+    if (!sweep) return RC_InvalidConfiguration;
+    record.Profile = sweep->profile;
+    record.TraceInfo = sweep->info;
+
+    Hop hop;
+    const Status status = ReadHop(core, *sweep, hop);
+    // A trimmed sweep withholds the data of a faulty hop, but not the status word that tells why.
+    if (sweep->engine && (status == RC_Ok || sweep->trimmer)) {
+        record.DeviceInfo = core.info;
+        record.DeviceState = core.state;
+    }
+    VEXO_TRY(status);
+
+    WritePadded(hop, {record.Frequencies, record.Levels}, sweep->info.HopPoints);
+    record.HopIndex = hop.index;
+    if (!sweep->engine) return RC_Ok;
+
+    record.FrameIndex = hop.frame_index;
+    record.Aux = hop.aux;
+    record.RawScale = hop.raw_scale;
+    if (sweep->profile.TraceMode != TraceMode_RawSamples) record.RawSamples = nullptr;
+    if (record.RawSamples != nullptr)
+        std::ranges::copy(hop.raw_samples, static_cast<std::uint8_t*>(record.RawSamples));
+    return hop.status;
+}
+
+Status SWP_GetPartialSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, std::uint32_t& hop_index,
+                           std::uint32_t& frame_index, MeasAuxInfo& aux) {
+    if (!sweep) return RC_InvalidConfiguration;
+    Hop hop;
+    VEXO_TRY(ReadHop(core, *sweep, hop));
+    WritePadded(hop, out, sweep->info.HopPoints);
+    hop_index = hop.index;
+    frame_index = hop.frame_index;
+    aux = hop.aux;
+    return hop.status;
+}
+
+Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out,
+                                      std::uint32_t& hop_index, std::uint32_t& frame_index,
+                                      MeasAuxInfo& aux) {
+    if (!sweep) return RC_InvalidConfiguration;
+    hop_index = sweep->hop_cursor;
+    Hop hop;
+    VEXO_TRY(ReadHop(core, *sweep, hop));
+    frame_index = hop.frame_index;
+    aux = hop.aux;
+
+    // Only the last place is short enough for the last slice of a trimmed sweep, and too short for any other.
+    const std::uint32_t place = sweep->trimmer ? hop.index : sweep->hop_cursor;
+    Write(hop, out, place * sweep->info.HopPoints);
+    sweep->hop_cursor = (hop.index + 1) % sweep->info.HopCount;
+
+    if (sweep->first_sweep && (hop.status == RC_Ok || hop.status == RC_OverRange)) {
+        FillUnmeasured(sweep->info, hop.step_hz, out);
+        sweep->first_sweep = false;
+    }
+    return hop.status;
+}
+
+Status SWP_GetFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, MeasAuxInfo& aux) {
+    if (!sweep) return RC_InvalidConfiguration;
+    SweepSummary summary;
+    for (std::uint32_t place = 0; place < sweep->info.HopCount; ++place) {
+        Hop hop;
+        VEXO_TRY(place == 0 ? ReadFirstHop(core, *sweep, hop) : ReadHop(core, *sweep, hop));
+        if (sweep->trimmer && hop.index != place) return RC_PacketMismatch;
+        const std::uint32_t first_point = place * sweep->info.HopPoints;
+        Write(hop, out, first_point);
+        summary.Add(hop, first_point);
+    }
+    aux = summary.Aux();
+    return summary.Result();
+}
+
+}  // namespace vexo
