@@ -96,6 +96,17 @@ struct Rta : Mode<RTA_Profile, RTA_FrameInfo, ::RTA_ProfileDeInit, ::RTA_Configu
     RTA_PlotInfo plot{};
 };
 
+// For tests of one mode that do not depend on the link.
+template <typename M>
+class ModeTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(opened_, RC_Ok); }
+
+    Rig rig_{Link::kEthernet};
+    std::int32_t opened_ = rig_.Open();
+    M mode_{rig_};
+};
+
 // Runs `check` for each mode on a device of its own, on this link.
 template <typename Check>
 void ForEachMode(Link link, Check check, std::uint16_t model = kDefaultModel) {

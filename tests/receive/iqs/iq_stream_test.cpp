@@ -1,0 +1,267 @@
+#include <cstdio>
+#include <cstring>
+
+#include "tests/receive/stream/modes.hpp"
+
+namespace vexo::test {
+namespace {
+
+class IqStream : public ModeTest<Iqs> {
+protected:
+    IQStream stream_{};
+};
+
+TEST_F(IqStream, DefaultProfileSendsThisRecord) {
+    mode_.profile.TriggerSource = TriggerSource_Bus;
+    mode_.info.Reserved = 77;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+
+    sim::Bytes expected(184);
+    const auto put = [&](std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
+        std::ranges::copy(bytes, expected.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    put(15, {2, 0, 0xFF, 1, 0, 0xFD, 0, 2, 0, 0, 2, 0xFF, 0});  // gain state 1 at -3 dB
+    put(64, {5, 0, 0, 0, 1, 0, 0, 1});
+    put(140, {0, 3, 1, 0});
+    sim::Put<std::int64_t>(expected, 32, 1'000'000'000);
+    sim::Put<std::uint32_t>(expected, 76, 20'000'000);
+    sim::Put<std::uint32_t>(expected, 80, 100'000'000);
+    sim::Put<std::uint16_t>(expected, 84, 25);
+    sim::Put<std::uint64_t>(expected, 88, 4096);
+    sim::Put<std::uint64_t>(expected, 104, 10'000'000'000);
+    sim::Put<std::uint32_t>(expected, 116, 1);
+    sim::Put<std::int64_t>(expected, 120, 200'000'000);
+    sim::Put<std::uint32_t>(expected, 128, 32768);
+    sim::Put<std::uint32_t>(expected, 132, 16384);
+    // As the open left them.
+    sim::Put(expected, 40, std::int64_t{300'000'000});
+    sim::Put(expected, 48, std::int64_t{6'000'000'000});
+    sim::Put(expected, 56, std::int64_t{10'000'000});
+    put(152, {0x20, 3, 0, 0, 16, 0, 0, 0, 50, 0, 0, 0, 3, 0, 0, 0, 0, 8});
+    EXPECT_THAT(rig_.Log().LastSent(sim::kConfigureRx), testing::ElementsAreArray(expected));
+
+    const IQS_StreamInfo& info = mode_.info;
+    EXPECT_EQ(std::tuple(info.SampleRate, info.Bandwidth), std::tuple(100e6, 80e6));
+    EXPECT_EQ(std::tuple(info.GainCode, info.Reserved), std::tuple(0x01000101U, 77U));
+}
+
+TEST_F(IqStream, SizesFollowTheCountAndTheFormat) {
+    struct Case {
+        std::uint32_t mode, format;
+        std::uint64_t asked;
+        std::uint32_t transfer_kb, read_bytes;
+        std::uint64_t packets, total;
+        std::uint32_t samples, bytes;
+    };
+    constexpr std::uint64_t kMost = 0x1999999999999999;
+    constexpr Case kCases[] = {
+        {0, 0, 0, 1, 1024, 1, 32, 32, 128},
+        {0, 0, 114, 1, 1024, 1, 114, 114, 456},
+        {0, 0, 115, 2, 2048, 1, 115, 115, 460},
+        {0, 1, 114, 1, 2048, 1, 114, 114, 912},
+        {0, 2, 4097, 16, 16384, 1, 4096, 4096, 8192},
+        {0, 0, 16242, 16, 65536, 1, 16242, 16242, 64968},
+        {0, 0, 16243, 16, 65536, 2, 16243, 16242, 64968},
+        {0, 1, UINT64_MAX, 16, 65536, kMost / 8121 + 1, kMost, 8121, 64968},
+        {1, 2, 32, 16, 65536, 1, 0, 32484, 64968},
+    };
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(each.asked);
+        mode_.profile.TriggerMode = each.mode;
+        mode_.profile.DataFormat = each.format;
+        mode_.profile.SampleCount = each.asked;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        const IQS_StreamInfo& info = mode_.info;
+        EXPECT_EQ(rig_.Instrument().CurrentSettings().transfer_size_kb, each.transfer_kb);
+        EXPECT_EQ(Sent<std::uint32_t>(rig_, 128), each.read_bytes);
+        EXPECT_EQ(std::tuple(info.PacketCount, info.TotalSamples), std::tuple(each.packets, each.total));
+        EXPECT_EQ(std::tuple(info.SamplesPerPacket, info.BytesPerPacket),
+                  std::tuple(each.samples, each.bytes));
+        EXPECT_EQ(mode_.applied.Decimation, each.format == IQDataFormat_Int32 ? 2U : 1U);
+
+        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+        EXPECT_EQ(stream_.StreamInfo.SamplesPerPacket, each.samples);
+        EXPECT_EQ(stream_.Profile.DataFormat, each.format);
+    }
+}
+
+TEST_F(IqStream, TimeoutCoversOnePacketAndTicksFollowTheReferenceClock) {
+    mode_.profile.Decimation = 4096;
+    mode_.profile.BusTimeout = 100;
+    mode_.profile.RefClockFreq = 20e6;
+    mode_.profile.TriggerDelay = 1e-3;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    EXPECT_EQ(rig_.Instrument().CurrentSettings().rx_timeout_ms, 168U);  // 4096 samples at 24.4 kS/s
+    EXPECT_EQ(Sent<std::uint32_t>(rig_, 72), 200'000U);
+}
+
+TEST_F(IqStream, RecordIsRefreshedAfterAConfigurationOrWhenItIsAnotherStreams) {
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+    EXPECT_EQ(stream_.DeviceInfo.UID, rig_.Instrument().Id().uid);
+    EXPECT_EQ(stream_.DeviceState.Frequency, 1'000'000'000U);
+
+    stream_.Profile.BusTimeout = 1;
+    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+    EXPECT_EQ(stream_.Profile.BusTimeout, 1U);
+    stream_.Profile.CenterFreq = NAN;
+    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+    EXPECT_EQ(stream_.Profile.BusTimeout, 2000U);
+
+    // A read through another function must not use the news up.
+    mode_.profile.DataFormat = IQDataFormat_Int8;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    std::vector<std::uint8_t> block(mode_.info.BytesPerPacket);
+    ASSERT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), RC_Ok);
+    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+    EXPECT_EQ(stream_.Profile.DataFormat, IQDataFormat_Int8);
+}
+
+TEST_F(IqStream, OverRangeDeliversSamplesButNoState) {
+    PlayTone(rig_, 1e9, 5);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_OverRange);
+    EXPECT_NEAR(stream_.PeakPower, 5, 0.1);
+    EXPECT_EQ(stream_.StreamInfo.SamplesPerPacket, 4096U);
+    EXPECT_EQ(stream_.DeviceInfo.UID, 0U);
+}
+
+TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
+    mode_.profile.SampleCount = 100;
+    for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32, IQDataFormat_Int8}) {
+        mode_.profile.DataFormat = format;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        const std::size_t bytes = mode_.info.BytesPerPacket;
+        rig_.Faults().EditPacket(
+            0, [=](sim::Bytes& packet) { std::memset(&packet[sim::kHeaderBytes], 7, bytes); });
+        EditTrailer<std::uint64_t>(rig_, 1, 0x3C, 101);
+        EditTrailer<std::uint16_t>(rig_, 2, 0x08, 0);
+
+        std::vector<std::uint8_t> block(bytes + 8);
+        for (const int code : {RC_Ok, RC_PacketMismatch, RC_StatusBit0Clear}) {
+            EXPECT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), code);
+            EXPECT_EQ(std::ranges::count(block, 7), bytes);
+            EXPECT_EQ(std::ranges::count(block, 0), 8);
+        }
+    }
+}
+
+TEST_F(IqStream, RefusesCountsThatWouldLeadAHostOutOfTheBuffer) {
+    mode_.profile.DataFormat = IQDataFormat_Int32;
+    mode_.profile.SampleCount = 100'000;
+    EditTrailer<std::uint16_t>(rig_, 0, 0x38, IQDataFormat_Int8);
+    rig_.Faults().EditPacket(1, [](sim::Bytes& packet) {
+        packet.erase(packet.begin() + sim::kHeaderBytes, packet.end() - sim::kTrailerBytes);
+        sim::Put(packet, 0x24, static_cast<std::uint32_t>(packet.size()));
+        sim::Put(packet, 0x28, 0U);
+    });
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);
+    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);
+}
+
+TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
+    Rig rig(Link::kEthernet, kZeroIfModel);
+    ASSERT_EQ(rig.Open(), RC_Ok);
+    Iqs iqs(rig);
+    iqs.profile.OffsetMode = 2;
+    iqs.profile.OffsetA = 1;
+    iqs.profile.OffsetB = 2;
+    iqs.profile.QDCMode = QDCMode_Manual;
+    iqs.profile.QDCTerm2 = 1.125F;
+    iqs.profile.QDCTerm3 = -0.125F;
+    const auto correction = [&](double center_hz) {
+        iqs.profile.CenterFreq = center_hz;
+        EXPECT_EQ(iqs.Configure(), RC_Ok);
+        return sim::ToBytes(sim::ByteView(rig.Log().LastSent(sim::kConfigureRx)).subspan(142, 10));
+    };
+    EXPECT_EQ(correction(1e9), (sim::Bytes{2, 1, 0, 0x40, 0, 0x48, 0, 0xF8, 2, 1}));
+    EXPECT_EQ(correction(4e9), (sim::Bytes{2, 1, 0, 0x40, 0, 0x48, 0, 0xF8, 1, 2}));  // a mirrored band
+}
+
+TEST(ZeroIfStream, CalibratedCorrectionRemovesTheImage) {
+    Rig rig(Link::kEthernet, kZeroIfModel);
+    ASSERT_EQ(rig.Open(), RC_Ok);
+    PlayTone(rig, 1.003e9, -5);
+    // An image makes the envelope beat.
+    const auto crest_db = [&](QDCMode mode) {
+        Iqs iqs(rig);
+        iqs.profile.QDCMode = mode;
+        EXPECT_EQ(iqs.Configure(), RC_Ok);
+        EXPECT_EQ(iqs.Read(), RC_Ok);
+        return iqs.aux.PeakLevel + 5;
+    };
+    EXPECT_GT(crest_db(QDCMode_Off), 0.05);
+    EXPECT_NEAR(crest_db(QDCMode_Calibrated), 0, 0.02);
+}
+
+class VirtualIq : public testing::Test {
+protected:
+    void SetUp() override {
+        const DeviceOpenParams params{.BusKind = BusKind_Virtual};
+        BootInfo boot;
+        ASSERT_EQ(Device_Open(&device_, 0, &params, &boot), RC_Ok);
+        ASSERT_EQ(IQS_ProfileDeInit(&device_, &profile_), RC_Ok);
+    }
+    void TearDown() override { Device_Close(&device_); }
+
+    std::int32_t Configure() { return IQS_Configuration(&device_, &profile_, &applied_, &info_); }
+
+    DeviceObject* device_ = nullptr;
+    IQS_Profile profile_{};
+    IQS_Profile applied_{};
+    IQS_StreamInfo info_{};
+};
+
+TEST_F(VirtualIq, MakesAToneOfAnyLengthInItsOwnBuffer) {
+    profile_.SampleCount = 100'000;
+    profile_.RefLevel = 10;
+    ASSERT_EQ(Configure(), RC_Ok);
+    EXPECT_EQ(std::tuple(info_.SamplesPerPacket, info_.SampleRate, applied_.CenterFreq),
+              std::tuple(100'000U, 0, 0));
+
+    std::int16_t untouched = 0;
+    IQStream stream{.IQSampleData = &untouched};
+    ASSERT_EQ(IQS_GetIQStream_PM1(&device_, &stream), RC_Ok);
+    EXPECT_EQ(std::tuple(stream.SampleScale, stream.StreamInfo.SamplesPerPacket), std::tuple(1, 100'000U));
+    const auto* values = static_cast<const std::int16_t*>(stream.IQSampleData);
+    EXPECT_NEAR(values[2 * 99'925], 300, 8);
+    EXPECT_NEAR(values[2 * 99'950 + 1], -300, 8);
+
+    profile_.SampleCount = 2;
+    profile_.RefLevel = -50;
+    profile_.DataFormat = IQDataFormat_Int32;
+    ASSERT_EQ(Configure(), RC_Ok);
+    std::int32_t pairs[4];
+    ASSERT_EQ(IQS_GetIQStream_Data(&device_, pairs), RC_Ok);
+    EXPECT_NEAR(pairs[3] - pairs[2], -50, 1);
+}
+
+TEST_F(VirtualIq, RefusesWhatItCannotMake) {
+    profile_.SampleCount = 1ULL << 32;
+    EXPECT_EQ(Configure(), RC_InvalidConfiguration);
+
+    DET_Profile detector;
+    DET_Info points;
+    DET_ProfileDeInit(&device_, &detector);
+    EXPECT_EQ(DET_Configuration(&device_, &detector, &detector, &points), RC_DeviceNotReady);
+    RTA_Profile real_time;
+    RTA_FrameInfo frames;
+    RTA_ProfileDeInit(&device_, &real_time);
+    EXPECT_EQ(RTA_Configuration(&device_, &real_time, &real_time, &frames), RC_DeviceNotReady);
+}
+
+TEST(IqStreamExample, MeasuresATone) {
+    Rig rig(Link::kEthernet);
+    PlayTone(rig, 2.4e9, -30);
+    const std::string command =
+        VEXO_IQ_STREAM_EXAMPLE " 127.0.0.1 " + std::to_string(rig.Params().Port) + " 2.4e9";
+    std::FILE* example = popen(command.c_str(), "r");
+    ASSERT_NE(example, nullptr);
+    char line[100] = "";
+    EXPECT_STREQ(std::fgets(line, sizeof line, example), "2400.000 MHz: -30.0 dBm in 312.5 kHz\n");
+    EXPECT_EQ(pclose(example), 0);
+}
+
+}  // namespace
+}  // namespace vexo::test

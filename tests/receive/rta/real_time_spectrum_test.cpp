@@ -1,0 +1,221 @@
+#include <numeric>
+
+#include "tests/receive/stream/modes.hpp"
+
+namespace vexo::test {
+namespace {
+
+using testing::ElementsAre;
+
+using RealTimeSpectrum = ModeTest<Rta>;
+
+constexpr double kFinestRbwHz = 100e6 * 1.976 / 2048;
+
+TEST_F(RealTimeSpectrum, DefaultFrameIsOneSecondOfFourFftsToALine) {
+    mode_.profile.FrameTime = 1;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    const RTA_FrameInfo& info = mode_.info;
+    EXPECT_DOUBLE_EQ(mode_.applied.RBW, kFinestRbwHz);
+    EXPECT_DOUBLE_EQ(mode_.applied.VBW, 10 * kFinestRbwHz);
+    EXPECT_DOUBLE_EQ(mode_.applied.FrameTime, 12207 * 8192 * kTickS);
+    EXPECT_EQ(std::tuple(info.StartFreq, info.StopFreq), std::tuple(959.375e6, 1040.625e6));
+    EXPECT_EQ(std::tuple(info.FFTTime, info.SamplesPerLine, info.LineTimeUnit),
+              std::tuple(20.48e-6, 8192, 4e-8));
+    EXPECT_DOUBLE_EQ(info.PacketTime, 36 * 8192 * kTickS);
+    EXPECT_EQ(std::tuple(info.PacketsPerFrame, info.LinesPerPacket, info.SpectraPerPacket),
+              std::tuple(340U, 36U, 36U));
+    EXPECT_EQ(std::tuple(info.FFTSize, info.PointsPerLine, info.BitmapLevels),
+              std::tuple(2048U, 1664U, 256U));
+    EXPECT_EQ(std::tuple(info.BinsPerPacket, info.BytesPerPacket), std::tuple(73728U, 59904U));
+    EXPECT_EQ(Sent<std::uint8_t>(rig_, 24), 0x60);
+    EXPECT_EQ(Sent<std::uint64_t>(rig_, 88), 12207U * 8192);
+}
+
+TEST_F(RealTimeSpectrum, LinesFollowTheBandwidthTheTraceDetectorAndTheDecimation) {
+    struct Case {
+        std::uint32_t decimation;
+        double rbw_hz;
+        std::int32_t detector;
+        std::uint32_t ratio;
+        std::uint32_t fft_size, applied_ratio, code, points, read_bytes;
+    };
+    constexpr Case kCases[] = {
+        {1, 3 * kFinestRbwHz, 1, 3, 512, 4, 1, 104, 65536},
+        {1, 1, 0, 1, 2048, 2, 6, 1664, 65536},
+        {64, 10e6, 3, 9, 32, 1, 0, 26, 65536},
+        {128, 1, 4, UINT32_MAX, 2048, 64, 4, 26, 32768},
+        {512, 1, 5, 8, 2048, 1, 3, 1664, 8192},
+        {4096, 1, 0, 1000, 2048, 128, 6, 26, 4096},
+    };
+    mode_.profile.RBWMode = 0;
+    mode_.profile.TraceDetectorEnable = 1;
+    mode_.profile.FrameTime = 0;
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(&each - kCases);
+        mode_.profile.Decimation = each.decimation;
+        mode_.profile.RBW = each.rbw_hz;
+        mode_.profile.TraceDetector = each.detector;
+        mode_.profile.TraceRatio = each.ratio;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        EXPECT_EQ(std::tuple(mode_.info.FFTSize, mode_.applied.TraceRatio, mode_.info.PointsPerLine),
+                  std::tuple(each.fft_size, each.applied_ratio, each.points));
+        EXPECT_EQ(std::tuple(Sent<std::uint8_t>(rig_, 163), Sent<std::uint32_t>(rig_, 128)),
+                  std::tuple(each.code, each.read_bytes));
+        EXPECT_EQ(mode_.info.LinesPerPacket, each.points % 4 == 0 ? 1U : 2U);  // whole words
+        EXPECT_EQ(mode_.Read(), RC_Ok);
+    }
+}
+
+TEST_F(RealTimeSpectrum, FrameCountAndVideoAverageSetTheLine) {
+    struct Case {
+        std::uint32_t vbw_mode, detector;
+        std::int32_t count_mode;
+        int averaging, detector_code, average_count, frame_count;
+    };
+    // A tenth of the bandwidth averages 5.85 FFTs, and a millisecond holds 48.8.
+    constexpr Case kCases[] = {{VBWMode_Tenfold, FrameDetector_Minimum, 5, 0, 5, 1, 50},
+                               {VBWMode_Tenfold, FrameDetector_Last, 6, 0, 8, 1, 1},
+                               {VBWMode_Tenth, FrameDetector_Average, 7, 2, 7, 6, 8},
+                               {VBWMode_Tenth, FrameDetector_StrongestFrame, 7, 1, 3, 48, 1},
+                               {VBWMode_Tenth, FrameDetector_PowerAverage, 3, 2, 3, 50, 1}};
+    mode_.profile.FrameCountParam = 1e-3;
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(&each - kCases);
+        mode_.profile.VBWMode = each.vbw_mode;
+        mode_.profile.FrameDetector = each.detector;
+        mode_.profile.FrameCountMode = each.count_mode;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        EXPECT_EQ(std::tuple(Sent<std::uint8_t>(rig_, 140), Sent<std::uint8_t>(rig_, 141),
+                             Sent<std::uint16_t>(rig_, 142), Sent<std::uint16_t>(rig_, 144)),
+                  std::tuple(each.averaging, each.detector_code, each.average_count, each.frame_count));
+        EXPECT_EQ(mode_.info.SamplesPerLine, 2048 * each.average_count * each.frame_count);
+    }
+}
+
+TEST(RealTimeSpan, IsNarrowerOnWideZeroIfModelsAtTheirDefaultDecimation) {
+    Rig rig(Link::kEthernet, kZeroIfModel);
+    ASSERT_EQ(rig.Open(), RC_Ok);
+    Rta rta(rig);
+    ASSERT_EQ(rta.Configure(), RC_Ok);
+    EXPECT_EQ(rta.info.PointsPerLine, 1536U);
+}
+
+TEST_F(RealTimeSpectrum, FailedIfDownloadFailsTheConfigurationAndIsTriedAgain) {
+    rig_.Instrument().SetTemperature(6000);
+    rig_.Faults().RefuseInstruction(244, {.times = 1});
+    EXPECT_EQ(mode_.Configure(), RC_BusTransferFailed);
+    rig_.Log().Clear();
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    EXPECT_EQ(rig_.Log().Commands(sim::Command::Kind::kTable, 244).size(), 1U);
+    // The warm tables are for 35 degrees.
+    EXPECT_EQ(Sent<std::int16_t>(rig_, 176), 2500 * rig_.Instrument().Response().GroupBSlope(0) / 1000);
+}
+
+// Makes a packet hold `lines` lines of `points` codes that count up from 0.
+void ShapePacket(Rig& rig, std::size_t packet, std::uint32_t points, std::uint32_t lines) {
+    rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
+        const std::size_t trailer = bytes.size() - sim::kTrailerBytes;
+        std::iota(&bytes[sim::kHeaderBytes], &bytes[sim::kHeaderBytes + points * lines], 0);
+        sim::Put(bytes, 0x28, points * lines);
+        sim::Put(bytes, trailer + 0x38, points);
+        sim::Put(bytes, trailer + 0x44, 100U);
+        sim::Put(bytes, trailer + 0x48, 13U);
+    });
+}
+
+TEST_F(RealTimeSpectrum, LinesComeInRisingFrequencyAndAddUpInTheBitmap) {
+    for (std::size_t packet = 0; packet < 3; ++packet) ShapePacket(rig_, packet, 8, 2);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(mode_.bitmap[mode_.spectrum[i] * 8 + i % 8], 2);
+    EXPECT_EQ(std::accumulate(mode_.bitmap.begin(), mode_.bitmap.end(), 0), 32);
+
+    std::vector<std::uint8_t> lines(16);
+    ASSERT_EQ(
+        RTA_GetRealTimeSpectrum_Raw(mode_.device, lines.data(), &mode_.plot, &mode_.trigger, &mode_.aux),
+        RC_Ok);
+    EXPECT_THAT(lines, ElementsAre(4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+    EXPECT_EQ(mode_.aux.PeakIndex, 9U);
+    EXPECT_FLOAT_EQ(mode_.aux.PeakLevel, 75 + mode_.plot.LevelOffset);
+    EXPECT_EQ(mode_.plot.FrameIndex, 2U);
+}
+
+TEST_F(RealTimeSpectrum, RefusesPacketsOfAnotherShape) {
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ShapePacket(rig_, 0, mode_.info.PointsPerLine + 2, 1);
+    ShapePacket(rig_, 1, mode_.info.PointsPerLine, mode_.info.LinesPerPacket + 1);
+    ShapePacket(rig_, 2, 0, 1);
+    EditTrailer(rig_, 3, 0x3C, 0U);
+    for (int packet = 0; packet < 4; ++packet) EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << packet;
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    EXPECT_EQ(mode_.plot.FrameIndex, 0U);
+}
+
+class SpectrumMask : public RealTimeSpectrum {
+protected:
+    static constexpr std::size_t kBins = 1664;
+    static constexpr double kStepHz = 81.25e6 / (kBins - 1);
+
+    std::int32_t Set(const std::vector<double>& frequencies_hz, const std::vector<float>& levels_dbm) {
+        frequencies_hz_.assign(kBins, 0);
+        levels_dbm_.assign(kBins, 0);
+        return RTA_SpectrumMaskTrigger_SetMask(mode_.device, static_cast<std::uint32_t>(levels_dbm.size()),
+                                               frequencies_hz.data(), levels_dbm.data(),
+                                               frequencies_hz_.data(), levels_dbm_.data());
+    }
+
+    // The code that was sent for a bin, counted from the lowest frequency.
+    int Code(std::size_t bin) { return rig_.Log().LastSent(236).at((bin + kBins / 2) % kBins); }
+
+    std::vector<double> frequencies_hz_;
+    std::vector<float> levels_dbm_;
+};
+
+TEST_F(SpectrumMask, SpansTheLineAndSaturates) {
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    ASSERT_EQ(Set({0, 2e9}, {-300, 200}), RC_Ok);
+    EXPECT_EQ(std::tuple(frequencies_hz_.front(), frequencies_hz_.back()), std::tuple(959.375e6, 1040.625e6));
+    EXPECT_FLOAT_EQ(levels_dbm_[800], -300 + 500.0F * 800 / 1663);
+    EXPECT_EQ(Code(800), static_cast<int>((levels_dbm_[800] - mode_.plot.LevelOffset) / 0.75));
+    EXPECT_EQ(std::tuple(Code(0), Code(kBins - 1)), std::tuple(0, 255));
+}
+
+TEST_F(SpectrumMask, PartialMaskLiesOnItsOwnBins) {
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    const double start_hz = mode_.info.StartFreq;
+    ASSERT_EQ(Set({start_hz + 99.5 * kStepHz, start_hz + 103.5 * kStepHz}, {-60, -30}), RC_Ok);
+    EXPECT_THAT(std::vector(&levels_dbm_[0], &levels_dbm_[6]), ElementsAre(-60, -52.5, -45, -37.5, -30, 0));
+    for (const auto& [bin, above_first] : {std::pair(100, 0), {101, 10}, {104, 40}, {1663, 40}}) {
+        EXPECT_EQ(Code(bin) - Code(0), above_first) << bin;
+    }
+}
+
+TEST_F(SpectrumMask, TriggersOnlyWhereTheSignalCrossesIt) {
+    PlayTone(rig_, 1.02e9, -30);
+    mode_.profile.TriggerSource = TriggerSource_SpectrumMask;
+    mode_.profile.BusTimeout = 150;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(Set({1.009e9, 1.01e9}, {-40, -20}), RC_Ok);
+    ASSERT_EQ(RTA_SpectrumMaskTrigger_Run(mode_.device), RC_Ok);
+    EXPECT_EQ(mode_.Read(), RC_PacketTimeout);
+    ASSERT_EQ(Set({1.009e9, 1.01e9}, {-20, -40}), RC_Ok);
+    EXPECT_EQ(mode_.Read(), RC_Ok);
+}
+
+TEST_F(SpectrumMask, RefusesWhatItCannotDraw) {
+    EXPECT_EQ(Set({1e9}, {0}), RC_InvalidConfiguration);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    EXPECT_EQ(Set({1e9}, {0}), RC_Ok);
+    EXPECT_EQ(Set({1.01e9, 1e9}, {0, 0}), RC_NotSupported);
+    EXPECT_EQ(Set({1e9, NAN}, {0, 0}), RC_InvalidConfiguration);
+    rig_.Faults().RefuseQuery(149, {.times = 1});
+    EXPECT_EQ(Set({1e9}, {0}), RC_BusTransferFailed);
+    ASSERT_EQ(Iqs(rig_).Configure(), RC_Ok);
+    EXPECT_EQ(Set({1e9}, {0}), RC_InvalidConfiguration);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,139 @@
+// What the three modes do alike when they are read.
+
+#include <chrono>
+#include <thread>
+
+#include "tests/harness/allocations.hpp"
+#include "tests/receive/stream/modes.hpp"
+
+namespace vexo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using StreamReading = LinkTest;
+
+TEST_P(StreamReading, BadPacketsGiveTheirCodesAndTheStreamGoesOn) {
+    ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
+        EditHeader<std::uint64_t>(rig, 0, 0x04, 1);        // another instrument's
+        EditHeader<std::uint8_t>(rig, 1, 0x1C, 5);         // no reader's type
+        EditTrailer<std::uint16_t>(rig, 2, 0x08, 0x012F);  // a fault
+        EditTrailer<std::uint16_t>(rig, 3, 0x0C, 1);       // overdriven
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        for (const int code : {RC_PacketMismatch, RC_PacketMismatch, RC_StatusBit5Set}) {
+            EXPECT_EQ(mode.Read(), code);
+            EXPECT_EQ(mode.trigger.EventCount, 0);
+        }
+        EXPECT_EQ(mode.Read(), RC_OverRange);
+        EXPECT_EQ(mode.trigger.EventCount, 1);
+        EXPECT_EQ(mode.aux.ConditionWord, (std::is_same_v<decltype(mode), Rta&>));
+        EXPECT_EQ(mode.Read(), RC_Ok);
+    });
+}
+
+TEST_P(StreamReading, BusTriggerGivesOneAcquisition) {
+    ForEachMode(GetParam(), [](Rig&, auto& mode) {
+        mode.profile.TriggerSource = TriggerSource_Bus;
+        mode.profile.BusTimeout = 150;
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        for (int trigger = 0; trigger < 2; ++trigger) {
+            ASSERT_EQ(IQS_BusTriggerStart(mode.device), RC_Ok);
+            EXPECT_EQ(mode.Read(), RC_Ok);
+            EXPECT_EQ(mode.Read(), RC_PacketTimeout);
+        }
+    });
+}
+
+VEXO_TEST_ON_BOTH_LINKS(StreamReading);
+
+// The simulated USB allocates on the reader's thread.
+TEST(WarmReading, AllocatesNothing) {
+    ForEachMode(Link::kEthernet, [](Rig& rig, auto& mode) {
+        rig.Instrument().BeforePacket(4, [](sim::Receiver& receiver) { receiver.SetTemperature(6000); });
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Read(), RC_Ok);
+        int failures = 0;
+        const auto read = [&] {
+            for (int packet = 0; packet < 8; ++packet) failures += mode.Read() != RC_Ok;
+        };
+        EXPECT_EQ(CountAllocations(read), 0U);
+        EXPECT_EQ(failures, 0);
+    });
+}
+
+// Empty packets of whatever type was configured, numbered from 0 by their trigger time stamps.
+class NumberedPackets : public sim::PacketSource {
+public:
+    explicit NumberedPackets(sim::ByteView record)
+        : type_(static_cast<sim::PacketType>(record[sim::kOutputKindOffset])) {}
+
+    std::optional<sim::Packet> Next() override {
+        sim::Packet packet{.type = type_, .event_list = {.time_stamp = next_++}};
+        if (type_ == sim::PacketType::kRealTime) {
+            packet.SetField(0x38, 8U);
+            packet.SetField(0x3C, 1U);
+        }
+        return packet;
+    }
+
+private:
+    sim::PacketType type_;
+    std::uint64_t next_ = 0;
+};
+
+class EthernetStream : public testing::TestWithParam<TriggerMode> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(opened_, RC_Ok);
+        rig_.Instrument().ReplaceSource(
+            [](sim::ByteView record) { return std::make_unique<NumberedPackets>(record); });
+        iqs_.profile.SampleCount = det_.profile.SampleCount = 80'000;
+        rta_.profile.FrameTime = 0.01;
+    }
+
+    // After every so many reads the instrument gets time to run ahead, and then something else to answer.
+    void ExpectNoGap(auto& mode, std::uint64_t packets, std::uint64_t interrupt_every) {
+        mode.profile.TriggerMode = GetParam();
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Packets() > 1, GetParam() == TriggerMode_Counted);
+        for (std::uint64_t number = 0; number < packets; ++number) {
+            ASSERT_EQ(mode.Read(), RC_Ok);
+            ASSERT_EQ(mode.trigger.TimeStamp, number);
+            if (number % interrupt_every != 0) continue;
+            std::this_thread::sleep_for(1ms);
+            DeviceState state;
+            ASSERT_EQ(number % 2 == 0 ? Device_QueryDeviceState_Realtime(mode.device, &state)
+                                      : IQS_BusTriggerStart(mode.device),
+                      RC_Ok);
+        }
+    }
+
+    Rig rig_{Link::kEthernet, kDefaultModel, {.tcp = {.frames_ahead = 8}}};
+    std::int32_t opened_ = rig_.Open();
+    Iqs iqs_{rig_};
+    Det det_{rig_};
+    Rta rta_{rig_};
+};
+
+TEST_P(EthernetStream, LosesNoPacketToOtherCommandsOrToAChangeOfMode) {
+    // Counted acquisitions have five packets, so each mode is left in the middle of one.
+    for (const std::uint64_t interrupt_every : {1, 3, 7}) {
+        SCOPED_TRACE(interrupt_every);
+        ExpectNoGap(iqs_, 23, interrupt_every);
+        ExpectNoGap(rta_, 22, interrupt_every);
+        ExpectNoGap(det_, 21, interrupt_every);
+    }
+}
+
+TEST_P(EthernetStream, AsksOnceForEachAcquisition) {
+    rig_.Log().Clear();
+    ExpectNoGap(iqs_, 11, 3);
+    const auto requests = std::ranges::count(
+        rig_.Log().Summary(), GetParam() == TriggerMode_Counted ? "packet request 5" : "packet request 0");
+    EXPECT_EQ(requests, GetParam() == TriggerMode_Counted ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EthernetStream, testing::Values(TriggerMode_Counted, TriggerMode_Continuous));
+
+}  // namespace
+}  // namespace vexo::test
