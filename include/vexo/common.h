@@ -223,7 +223,7 @@ typedef struct IQS_Profile {
     int32_t TriggerSource;   /**< A ::TriggerSource, 0 to 9. */
     int32_t TriggerOptionA;  /**< 0 or 1; passed to the instrument. */
     uint32_t TriggerMode;    /**< A ::TriggerMode. */
-    uint64_t SampleCount;    /**< IQ pairs in one counted acquisition, at least 32. */
+    uint64_t SampleCount;    /**< IQ pairs in one counted acquisition, at least 32. Even for int8. */
     int32_t TriggerOptionB;  /**< 0 or 3; passed to the instrument. */
     int32_t TriggerOptionC;  /**< 0 or 1; passed to the instrument. */
     double TriggerLevel;     /**< Threshold of the power-level trigger. */
@@ -263,7 +263,7 @@ VEXO_ASSERT_SIZE(IQS_Profile, 208);
 /** How a configured IQ stream arrives. */
 typedef struct IQS_StreamInfo {
     double Bandwidth;          /**< Usable bandwidth, 0.8 of the sample rate. */
-    double SampleRate;         /**< After decimation. */
+    double SampleRate;         /**< After decimation, which on some models is 4 or 16 times the profile's. */
     uint64_t PacketCount;      /**< Reads for one counted acquisition; 1 for a continuous stream. */
     uint64_t TotalSamples;     /**< IQ pairs in one counted acquisition; 0 for a continuous stream. */
     uint64_t TotalBytes;       /**< The same in bytes. */

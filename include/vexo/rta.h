@@ -17,15 +17,15 @@ typedef struct RTA_Profile {
     double RBW;          /**< Resolution bandwidth. It comes back as that of an FFT of 32 to 2048 points. */
     double VBW;          /**< Video bandwidth. Below ten times `RBW`, spectra are averaged. */
     uint32_t RBWMode;    /**< 0 chooses the FFT size by `RBW`; 1 takes 2048 points. */
-    uint32_t VBWMode;    /**< 0 takes `VBW`; 1 to 4 take 1, 0.1, 0.01 and 10 times `RBW`. */
+    uint32_t VBWMode;    /**< A ::VBWMode. */
     uint32_t Decimation; /**< As in ::IQS_Profile. It sets the span. */
     uint32_t Window;     /**< ::WindowType_FlatTop or ::WindowType_BlackmanNuttall. */
-    int32_t FrameCountMode; /**< Spectra in a line: 0 to 5 for 1, 2, 4, 10, 20 and 50; 6 and 7, see below. */
-    double FrameCountParam; /**< At most 0.1. Mode 6 reads it as a count, mode 7 as the time of a line. */
-    uint32_t FrameDetector; /**< How those spectra become one line, 0 to 6, as in a sweep. */
+    int32_t FrameCountMode; /**< Spectra in a line: 0 to 6 for 1, 2, 4, 10, 20, 50 and 1; 7 goes by time. */
+    double FrameCountParam; /**< The time of a line in mode 7, at most 0.1. */
+    uint32_t FrameDetector; /**< A ::FrameDetector: how those spectra become one line. */
     uint32_t TraceDetectorEnable; /**< 0 takes the maximum, whatever `TraceDetector` says. */
     uint32_t TraceRatio;          /**< FFT bins in one point: a power of two that leaves 24 points or more. */
-    int32_t TraceDetector;   /**< How those bins become one point, 0 to 5, as in a sweep. 0 gives a pair. */
+    int32_t TraceDetector;   /**< 0 peak and sample, 1 sample, 2 maximum, 3 minimum, 4 RMS, 5 every bin. */
     int32_t InputSelect;     /**< As in ::IQS_Profile. */
     uint32_t BusTimeout;     /**< As in ::IQS_Profile. */
     int32_t TriggerSource;   /**< As in ::IQS_Profile. */

@@ -18,13 +18,20 @@ Status ConfigureForPulses(DeviceCore& core, IqsState& state, std::uint32_t trigg
     return ConfigureIqStream(core, state, profile);
 }
 
+Status AwaitPulse(DeviceCore& core, IqsState& state, TriggerInfo& trigger) {
+    void* samples = nullptr;
+    float scale = 0;
+    MeasAuxInfo aux{};
+    return IQS_GetIQStream(core, state, samples, scale, trigger, aux);
+}
+
 Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_t pulses,
                                  std::uint64_t& ticks) {
-    IQStream stream{};
-    VEXO_TRY(IQS_GetIQStream_PM1(core, state, stream));
-    const std::uint64_t first = stream.TriggerInfo.TimeStamp;
-    for (std::uint64_t pulse = 1; pulse < pulses; ++pulse) VEXO_TRY(IQS_GetIQStream_PM1(core, state, stream));
-    ticks = stream.TriggerInfo.TimeStamp - first;
+    TriggerInfo first{};
+    TriggerInfo last{};
+    VEXO_TRY(AwaitPulse(core, state, first));
+    for (std::uint64_t pulse = 1; pulse < pulses; ++pulse) VEXO_TRY(AwaitPulse(core, state, last));
+    ticks = last.TimeStamp - first.TimeStamp;
     return RC_Ok;
 }
 

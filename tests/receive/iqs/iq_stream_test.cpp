@@ -184,15 +184,20 @@ TEST(ZeroIfStream, CalibratedCorrectionRemovesTheImage) {
     ASSERT_EQ(rig.Open(), RC_Ok);
     PlayTone(rig, 1.003e9, -5);
     // An image makes the envelope beat.
-    const auto crest_db = [&](QDCMode mode) {
+    const auto ripple = [&](QDCMode mode) {
         Iqs iqs(rig);
         iqs.profile.QDCMode = mode;
         EXPECT_EQ(iqs.Configure(), RC_Ok);
         EXPECT_EQ(iqs.Read(), RC_Ok);
-        return iqs.aux.PeakLevel + 5;
+        const auto* values = static_cast<const std::int16_t*>(iqs.samples);
+        std::vector<double> envelope;
+        for (std::size_t i = 0; values != nullptr && i < 200; i += 2) {
+            envelope.push_back(std::hypot(values[i], values[i + 1]));
+        }
+        return envelope.empty() ? NAN : std::ranges::max(envelope) / std::ranges::min(envelope) - 1;
     };
-    EXPECT_GT(crest_db(QDCMode_Off), 0.05);
-    EXPECT_NEAR(crest_db(QDCMode_Calibrated), 0, 0.02);
+    EXPECT_GT(ripple(QDCMode_Off), 0.01);
+    EXPECT_LT(ripple(QDCMode_Calibrated), 0.001);
 }
 
 class VirtualIq : public testing::Test {
