@@ -9,7 +9,9 @@
 using vexo::Guarded;
 using vexo::WithHandle;
 
-int32_t ASG_ProfileDeInit(DeviceObject** /*slot*/, ASG_Profile* profile) {
+int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile) {
+    // No device is needed, but an empty slot is a mistake here as everywhere.
+    if (slot != nullptr && *slot == nullptr) return RC_Failed;
     return Guarded({profile}, [&] { *profile = vexo::DefaultAsgProfile(); });
 }
 

@@ -43,8 +43,9 @@ static int CalibrateAndMeasure(DeviceObject** device) {
     double frequencies[kPoints], magnitudes[kPoints], phases[kPoints];
     if (!Succeeded("Measuring", VNA_GetFullSweep(device, frequencies, magnitudes, phases))) return 0;
 
-    for (int32_t point = 0; point < info.Points; ++point)
+    for (int32_t point = 0; point < info.Points; ++point) {
         printf("%6.0f MHz %7.2f dB %7.1f deg\n", frequencies[point] / 1e6, magnitudes[point], phases[point]);
+    }
     return 1;
 }
 

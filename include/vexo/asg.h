@@ -36,7 +36,7 @@ typedef struct ASG_Profile {
 } ASG_Profile;
 VEXO_ASSERT_SIZE(ASG_Profile, 104);
 
-/** Fills in the defaults, with which the output is off. They are the same on every model. */
+/** Fills in the defaults, with which the output is off. They need no device: `slot` may be null. */
 VEXO_API int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile);
 
 /**

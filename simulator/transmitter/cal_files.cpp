@@ -45,8 +45,9 @@ std::string TableText(const Segment& grid, const std::function<std::array<Comple
     for (std::int64_t point = 0; point < grid.points; ++point) {
         text += std::to_string(grid.At(point) / 1000);
         for (const Complex value : row_at(static_cast<double>(grid.At(point)))) {
-            for (const double part : {value.real(), value.imag()})
+            for (const double part : {value.real(), value.imag()}) {
                 text += '\t' + std::to_string(std::lround(part * 1e6));
+            }
         }
         text += '\n';
     }
@@ -62,14 +63,16 @@ std::string TxLevelCalText() {
                  frequencies * kLevelsDbm.size());
     for (const int level_dbm : kLevelsDbm) text += Line(level_dbm);
     for (const int temperature : kTemperatures) text += Line(temperature);
-    for (const Segment& segment : kSegments)
+    for (const Segment& segment : kSegments) {
         text += Line(segment.start_hz, segment.At(segment.points - 1), segment.points, segment.step_hz);
+    }
 
     for (const int temperature : kTemperatures) {
         for (const int level_dbm : kLevelsDbm) {
             for (const Segment& segment : kSegments) {
-                for (std::int64_t point = 0; point < segment.points; ++point)
+                for (std::int64_t point = 0; point < segment.points; ++point) {
                     text += LevelEntry(segment.At(point), level_dbm, temperature);
+                }
             }
         }
     }

@@ -95,8 +95,9 @@ void Transmitter::SetDownloadAddress(ByteView record) {
 }
 
 void Transmitter::TakeSamples(ByteView samples) {
-    for (std::size_t offset = 0; offset + 4 <= samples.size(); offset += 4)
+    for (std::size_t offset = 0; offset + 4 <= samples.size(); offset += 4) {
         memory_[next_address_++] = Get<std::uint32_t>(samples, offset);
+    }
 }
 
 }  // namespace vexo::sim

@@ -246,9 +246,10 @@ TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
     std::vector<double> i1(samples), q1(samples), i2(samples), q2(samples);
     ASSERT_EQ(VNA_GetIQStream(rig_.Handle(), i1.data(), q1.data(), i2.data(), q2.data(), 0, &index_), RC_Ok);
     EXPECT_EQ(index_, 5);
-    for (const std::size_t at : {std::size_t{0}, samples - 1})
+    for (const std::size_t at : {std::size_t{0}, samples - 1}) {
         EXPECT_LT(std::abs(Complex(i2[at], q2[at]) / Complex(i1[at], q1[at]) - RawTransmission(600e6)),
                   0.001);
+    }
 }
 
 VEXO_TEST_ON_USB(AnalyserTest);

@@ -128,8 +128,9 @@ TEST_P(DownloadTest, ASeriesOfFilesLandsWhereItsRecordsSay) {
     EXPECT_THAT(records[1], testing::FieldsAre(16384, 4096, kStart + 8192, kStart + 12287, kStart + 12288,
                                                4096, 1, kFmt, 48000));
     samples[0].resize(8192);
-    for (const int file : {0, 1})
+    for (const int file : {0, 1}) {
         EXPECT_EQ(Memory(records[file].StartAddress, records[file].EndAddress), samples[file]);
+    }
 }
 
 TEST_P(DownloadTest, AFramedFileIsSharedOutOverWholeTransfers) {

@@ -17,8 +17,9 @@ TxlCalData Table() {
     for (const std::uint8_t warmth : Codes{0, 8, 12}) {
         auto& entries = table.entries.emplace_back();
         for (const std::uint8_t second : std::array<std::uint8_t, 2>{60, 20}) {
-            for (const int first : {40, 41, 42, 43})
+            for (const int first : {40, 41, 42, 43}) {
                 entries.push_back({.codes = {static_cast<std::uint8_t>(first - warmth), second, warmth, 1}});
+            }
         }
     }
     table.entries[0][5].fine_db = 1.5F;

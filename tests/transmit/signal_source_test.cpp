@@ -201,8 +201,9 @@ TEST_P(SignalSourceTest, TheSweepTableIsSentAtOpenAndFollowsTheTemperatureOnRequ
     const auto expect_true_at = [&](int temperature) {
         const auto levels = rig.Instrument().InspectTransmitter().TableLevels(temperature);
         EXPECT_EQ(levels.size(), 100U);
-        for (const auto& level : levels)
+        for (const auto& level : levels) {
             EXPECT_NEAR(level.true_dbm, level.nominal_dbm, 0.5) << level.frequency_hz;
+        }
     };
     DeviceState state;
     Device_QueryDeviceState(rig.Handle(), &state);

@@ -15,8 +15,9 @@ using enum InstructionCode;
 SIG_Profile HoldToLimits(const DeviceCore& core, const SIG_Profile& wanted) {
     const double receiver_start_hz = core.calibration.freq_strategy.CoverageHz().min;
     SIG_Profile profile = SIG_ClampProfile(wanted, SigLimitsOf(core.traits, receiver_start_hz));
-    if (core.rx_configured && CapsLevel(profile))
+    if (core.rx_configured && CapsLevel(profile)) {
         profile.OutputLevel = std::min(profile.OutputLevel, core.rx_ref_level_dbm);
+    }
     return profile;
 }
 

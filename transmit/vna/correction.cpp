@@ -40,9 +40,10 @@ void VnaCorrection::ComputeTerms(const VNA_Info& sweep) {
     VNA_ResampleCalibration(sweep);
     VnaCalTable terms{.start_hz = Truncate<std::int64_t>(sweep.StartFreq),
                       .step_hz = Truncate<std::int64_t>(sweep.StepFreq)};
-    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index)
+    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index) {
         terms.rows.push_back(
             VNA_ComputeErrorTerms(RowOr(standards_, index, kNotMeasured), kit_on_grid_[index]));
+    }
     terms_ = std::move(terms);
 }
 
@@ -74,8 +75,9 @@ bool VnaCorrection::Load(const std::filesystem::path& path, const VNA_Info& swee
 
 void VnaCorrection::VNA_ResampleCalibration(const VNA_Info& sweep) {
     kit_on_grid_.resize(sweep.Points);
-    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index)
+    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index) {
         kit_on_grid_[index] = KitAt(kit_, FrequencyAt(sweep, index));
+    }
 }
 
 }  // namespace vexo

@@ -49,9 +49,10 @@ Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
     VEXO_TRY(ReadPoint(bus, analyser, point));
     const std::complex<double> reference = analyser.meter->Measure(point.first_channel);
     reading = {.index = point.index, .ratio = analyser.meter->Measure(point.second_channel) / reference};
-    if (analyser.correcting)
+    if (analyser.correcting) {
         reading.ratio =
             analyser.correction.Apply(reading.ratio, point.index, analyser.profile.MeasurementMode);
+    }
     return RC_Ok;
 }
 

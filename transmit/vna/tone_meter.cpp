@@ -25,8 +25,9 @@ ToneMeter::ToneMeter(std::size_t samples_per_point)
 std::complex<double> ToneMeter::Measure(Bytes channel) {
     const std::span<std::complex<float>> input = fft_.input();
     const std::size_t samples = channel.size() / kVnaSampleBytes;
-    for (std::size_t index = 0; index < samples; ++index)
+    for (std::size_t index = 0; index < samples; ++index) {
         input[index] = std::complex<float>(SampleAt(channel, index) * window_[index]);
+    }
     std::ranges::fill(input.subspan(samples), 0.0F);
     return fft_.Execute()[bin_];
 }

@@ -76,8 +76,9 @@ Status VSG_Download_IQData(Bus& bus, SigState& source, std::span<const std::int1
                            std::span<const std::int16_t> q) {
     std::vector<std::uint8_t> interleaved(i.size() * kWordBytes);
     const WireWriter field(interleaved);
-    for (std::size_t sample = 0; sample < i.size(); ++sample)
+    for (std::size_t sample = 0; sample < i.size(); ++sample) {
         field(sample * kWordBytes, std::array{i[sample], q[sample]});
+    }
     return SIG_SendIQStream(bus, source, interleaved);
 }
 

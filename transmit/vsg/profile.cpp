@@ -110,8 +110,9 @@ void ApplyPrivateParam(const VSG_PrivateParam& params, SIG_Profile& source) {
 void ApplyVsgProfile(const VSG_Profile& profile, SIG_Profile& source) {
     CopySharedFields(profile, source);
     source.CWFreq = profile.CenterFreq;
-    if (profile.GeneratorMode != VSG_GeneratorMode_Private)
+    if (profile.GeneratorMode != VSG_GeneratorMode_Private) {
         source.Mode = profile.GeneratorMode == VSG_GeneratorMode_Off ? SIG_Mode_Off : SIG_Mode_CW;
+    }
     source.PlayMode = PlayModeOf(profile);
     if (source.PlayMode == SIG_PlayMode_Continuous) source.RepeatCount = 1;
 }
