@@ -9,6 +9,10 @@
 namespace vexo {
 namespace {
 
+// Hosts read IQ samples in place, by the packet's count but in their profile's format. This much holds the
+// most int8 samples that a packet can count, even when they are taken for int32 ones.
+constexpr std::uint32_t kLeastBufferBytes = 256 << 10;
+
 Status OpenUsb(Bus& bus, std::uint32_t device_index) {
     std::unique_ptr<UsbDevice> device = UsbDevice::Open(device_index);
     if (!device) return RC_Failed;
@@ -121,8 +125,8 @@ Status Bus_SetTransferSize(Bus& bus, std::uint16_t kilobytes) {
 
 Status Bus_ReadDataPacket(Bus& bus, Packet& packet) {
     // Resized here rather than by the configuration, because a host may use its samples until the next read.
-    bus.packet_buffer.resize(bus.format.bytes_per_read);
-    MutableBytes received = bus.packet_buffer;
+    bus.packet_buffer.resize(std::max(bus.format.bytes_per_read, kLeastBufferBytes));
+    MutableBytes received = MutableBytes(bus.packet_buffer).first(bus.format.bytes_per_read);
     VEXO_TRY(bus.transport->ReadDataPacket(bus.format, received));
     if (!bus.IsVirtual()) return DecodePacket(received, packet);
     packet = {};

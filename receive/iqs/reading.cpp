@@ -24,21 +24,15 @@ double PeakRawPower(const IqBlock& block) {
     return block.sample_format == IQDataFormat_Int32 ? block.peak * 0x1p31 : block.peak;
 }
 
-// The sizes of a block as its packet tells them. Hosts take the format from the profile, so the samples must
-// lie within the receive buffer in that format too.
-Status DescribeBlock(const Bus& bus, const Packet& packet, std::uint32_t host_format, IQS_StreamInfo& info) {
+// The rate and the sizes of a block, as its packet tells them.
+Status DescribeBlock(const Packet& packet, IQS_StreamInfo& info) {
     const IqBlock& block = packet.info.iq;
     const std::uint32_t pair_bytes = BytesPerIqPair(block.sample_format);
     const auto room_bytes = static_cast<std::uint32_t>(packet.body.size());
     if (room_bytes < pair_bytes && block.sample_count != 0) return RC_PacketMismatch;
 
-    const PacketPlan plan =
-        SplitIntoPackets(block.sample_count, pair_bytes, std::max(room_bytes, pair_bytes));
-    if (kHeaderBytes + plan.items_per_packet * BytesPerIqPair(host_format) > bus.packet_buffer.size()) {
-        return RC_PacketMismatch;
-    }
     SetSampleRate(packet.info.state.ClockTerm1 >> 1, info);
-    SetCounts(plan, info);
+    SetCounts(SplitIntoPackets(block.sample_count, pair_bytes, std::max(room_bytes, pair_bytes)), info);
     return RC_Ok;
 }
 
@@ -65,7 +59,7 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
     core.info = packet.info.device;
     core.state = packet.info.state;
     VEXO_TRY(StatusWord(core.state).Fault());
-    VEXO_TRY(DescribeBlock(core.bus, packet, state.profile.DataFormat, info));
+    VEXO_TRY(DescribeBlock(packet, info));
 
     const IqBlock& block = packet.info.iq;
     const GainCodeWord gain(core.state);

@@ -146,7 +146,7 @@ TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
     }
 }
 
-TEST_F(IqStream, RefusesCountsThatWouldLeadAHostOutOfTheBuffer) {
+TEST_F(IqStream, OddPacketsLeadNoHostOutOfTheBuffer) {
     mode_.profile.DataFormat = IQDataFormat_Int32;
     mode_.profile.SampleCount = 100'000;
     EditTrailer<std::uint16_t>(rig_, 0, 0x38, IQDataFormat_Int8);
@@ -156,8 +156,13 @@ TEST_F(IqStream, RefusesCountsThatWouldLeadAHostOutOfTheBuffer) {
         sim::Put(packet, 0x28, 0U);
     });
     ASSERT_EQ(mode_.Configure(), RC_Ok);
-    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);
-    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);
+
+    // The packet counts int8 samples, but the host goes by its profile.
+    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+    ASSERT_EQ(stream_.StreamInfo.SamplesPerPacket, 32484U);
+    EXPECT_EQ(static_cast<const std::int32_t*>(stream_.IQSampleData)[2 * 32484 - 1], 0);
+
+    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);  // no room for its samples
 }
 
 TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
@@ -197,7 +202,7 @@ TEST(ZeroIfStream, CalibratedCorrectionRemovesTheImage) {
         return envelope.empty() ? NAN : std::ranges::max(envelope) / std::ranges::min(envelope) - 1;
     };
     EXPECT_GT(ripple(QDCMode_Off), 0.01);
-    EXPECT_LT(ripple(QDCMode_Calibrated), 0.001);
+    EXPECT_LT(ripple(QDCMode_Calibrated), 0.003);  // the noise alone gives half of that
 }
 
 class VirtualIq : public testing::Test {
