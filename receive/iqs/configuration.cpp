@@ -81,7 +81,10 @@ Status ConfigureIqStream(DeviceCore& core, IqsState& state, const IQS_Profile& p
 
 Status IQS_Configuration(DeviceCore& core, IqsState& state, const IQS_Profile& in, IQS_Profile& out,
                          IQS_StreamInfo& info) {
-    VEXO_TRY(Configure(core, state, in, out, info));
+    const Status status = Configure(core, state, in, out, info);
+    if (!state.configured) state.host_block_bytes.reset();
+    VEXO_TRY(status);
+
     // On the virtual bus a host learns only the count, and goes by the format that it asked for.
     state.host_block_bytes =
         core.bus.IsVirtual() ? info.SamplesPerPacket * BytesPerIqPair(in.DataFormat) : info.BytesPerPacket;
