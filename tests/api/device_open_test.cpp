@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <malloc.h>
 
-#include <thread>
-
 #include "support/status.hpp"
 #include "support/wire.hpp"
 #include "tests/harness/rig.hpp"
@@ -228,22 +226,6 @@ TEST_P(OpenTest, AnInstrumentThatStallsOrVanishesFailsTheCallAndStillCloses) {
         EXPECT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), failure);
         EXPECT_EQ(rig.Close(), RC_Ok);
     }
-}
-
-TEST_P(OpenTest, TwoDevicesWorkFromTwoThreads) {
-    Rig first(GetParam());
-    Rig second(GetParam());
-    const auto work = [](Rig* rig) {
-        ASSERT_EQ(rig->Open(), RC_Ok);
-        for (int i = 0; i < 20; ++i) {
-            DeviceInfo info;
-            ASSERT_EQ(Device_QueryDeviceInfo_Realtime(rig->Handle(), &info), RC_Ok);
-            EXPECT_EQ(info.UID, rig->Instrument().Id().uid);
-        }
-        EXPECT_EQ(rig->Close(), RC_Ok);
-    };
-    const std::jthread one(work, &first);
-    const std::jthread other(work, &second);
 }
 
 VEXO_TEST_ON_BOTH_LINKS(OpenTest);

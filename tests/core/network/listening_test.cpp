@@ -73,6 +73,15 @@ TEST_F(Discovering, GivesUpOnASilentNetwork) {
     ExpectNothingFound();
 }
 
+TEST_F(Discovering, NoNetworkCallTakesANullPointer) {
+    std::uint8_t byte = 0;
+    const std::uint32_t address = 0;
+    EXPECT_EQ(Device_GetNetworkDeviceList(&byte, nullptr, &byte, &byte), RC_Failed);
+    EXPECT_EQ(Device_GetIPAddr(&byte, &byte, nullptr), RC_Failed);
+    EXPECT_EQ(Device_SetNetworkDeviceIP(1, &address, nullptr), RC_Failed);
+    EXPECT_EQ(Device_SetNetworkDeviceIP_PM1(nullptr, &address, &address), RC_Failed);
+}
+
 TEST_F(Discovering, UsesTheInterfacesWhosePortIsFree) {
     const auto instrument = Announce(sim::DeviceList({{1}}));
     const sim::BroadcastSocket on_loopback("lo", sim::kDiscoveryPort);

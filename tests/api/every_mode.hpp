@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/harness/rig.hpp"
+
+namespace vexo::test {
+
+// It has a receiver, a transmitter with a waveform memory, and a network analyser.
+inline constexpr std::uint16_t kModelWithEveryMode = 57;
+
+struct HostStep {
+    std::string name;
+    std::function<std::int32_t()> run;
+};
+
+// A host that opens the rig's device, and then configures and reads each mode that the link can carry.
+std::vector<HostStep> UseEveryMode(Rig& rig, Link link);
+
+}  // namespace vexo::test

@@ -1,0 +1,94 @@
+// Every export is given each of its pointers as null in turn, and an empty handle slot.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <tuple>
+
+#include "tests/api/every_mode.hpp"
+#include "vexo_api.h"
+
+namespace vexo::test {
+namespace {
+
+template <typename T>
+constexpr bool kIsSlot =
+    std::is_same_v<T, DeviceObject**> || std::is_same_v<T, DspState**> || std::is_same_v<T, AsdState**>;
+
+class NullPointers : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const HostStep& step : UseEveryMode(rig_, Link::kEthernet)) ASSERT_EQ(step.run(), RC_Ok);
+        std::get<DeviceObject*>(handles_) = *rig_.Handle();
+        ASSERT_EQ(DSP_Open(&std::get<DspState*>(handles_)), RC_Ok);
+        ASD_Open(&std::get<AsdState*>(handles_));
+    }
+
+    void TearDown() override {
+        DSP_Close(&std::get<DspState*>(handles_));
+        ASD_Close(&std::get<AsdState*>(handles_));
+    }
+
+    template <typename Result, typename... Parameters>
+    void Check(const std::string& name, Result (*function)(Parameters...)) {
+        if (kBroadcasting.contains(name)) return;
+        const std::array<bool, sizeof...(Parameters)> is_pointer{std::is_pointer_v<Parameters>...};
+        for (std::size_t null = 0; null < is_pointer.size(); ++null) {
+            if (!is_pointer[null] || kOptional.contains({name, null})) continue;
+            const auto arguments = [&]<std::size_t... Index>(std::index_sequence<Index...>) {
+                return std::tuple{(Index == null ? Parameters{} : Usable<Parameters>())...};
+            }
+            (std::index_sequence_for<Parameters...>());
+            ExpectFailure(name + ", argument " + std::to_string(null), function, arguments);
+        }
+        if ((kIsSlot<Parameters> || ...) && !name.ends_with("Open")) {
+            const auto handles = std::exchange(handles_, {});
+            ExpectFailure(name + ", empty slot", function,
+                          std::tuple<Parameters...>{Usable<Parameters>()...});
+            handles_ = handles;
+        }
+    }
+
+private:
+    // These may only ever run in a network of the test's own, so the network tests see to them.
+    inline static const std::set<std::string> kBroadcasting{"Device_GetNetworkDeviceList", "Device_GetIPAddr",
+                                                            "Device_SetNetworkDeviceIP",
+                                                            "Device_SetNetworkDeviceIP_PM1"};
+
+    // An IPv6 address has no mask, and these defaults are the same for every device.
+    inline static const std::set<std::pair<std::string, std::size_t>> kOptional{
+        {"ASG_ProfileDeInit", 0}, {"Device_SetIPAddr", 3}, {"Device_ChangeIPAddr", 3}};
+
+    template <typename T>
+    T Usable() {
+        if constexpr (kIsSlot<T>) {
+            return &std::get<std::remove_pointer_t<T>>(handles_);
+        } else if constexpr (std::is_pointer_v<T>) {
+            return static_cast<T>(static_cast<void*>(zeros_.data()));
+        } else {
+            return 1;
+        }
+    }
+
+    template <typename Function, typename Arguments>
+    static void ExpectFailure(const std::string& what, Function function, const Arguments& arguments) {
+        if constexpr (std::is_void_v<decltype(std::apply(function, arguments))>) {
+            std::apply(function, arguments);
+        } else {
+            EXPECT_EQ(static_cast<std::int32_t>(std::apply(function, arguments)), RC_Failed) << what;
+        }
+    }
+
+    Rig rig_{Link::kEthernet, kModelWithEveryMode};
+    std::tuple<DeviceObject*, DspState*, AsdState*> handles_;
+    std::vector<double> zeros_ = std::vector<double>(1 << 16);
+};
+
+TEST_F(NullPointers, FailEveryExportAndCrashNone) {
+#define VEXO_EXPORT(name) Check(#name, name);
+#include "exports.inc"
+}
+
+}  // namespace
+}  // namespace vexo::test
