@@ -43,16 +43,18 @@ double FrontEnd::TopGainDb(std::size_t band) const {
 }
 
 Route FrontEnd::RouteFor(double frequency_hz) const {
-    const std::size_t band = state_.tables.BandAt(frequency_hz);
+    return RouteIn(state_.tables.BandAt(frequency_hz));
+}
+
+Route FrontEnd::RouteIn(std::size_t band) const {
     const GainState gain = state_.tables.Gain(record_.gain_state, band);
     const double steps_down = std::ceil((TopGainDb(band) - record_.gain_db) / gain.step_db);
     const double step = std::clamp(steps_down, 0.0, static_cast<double>(gain.steps - 1));
     return {band, record_.gain_state, static_cast<std::size_t>(step), record_.if_row, record_.if_column};
 }
 
-Baseband FrontEnd::Receive(const Route& route, double tuning_hz, Shaping shaping) const {
+Baseband FrontEnd::Receive(const Scene& scene, const Route& route, double tuning_hz, Shaping shaping) const {
     const Hardware& hardware = state_.hardware;
-    const Scene& scene = state_.scene;
     const int temperature = state_.temperature;
     const bool direct = hardware.Bands().at(route.band).flags.Direct();
     const double if_gain_db = direct ? 0 : Hardware::IfGain(route.if_row, route.if_column, temperature);
@@ -82,6 +84,12 @@ Baseband FrontEnd::Receive(const Route& route, double tuning_hz, Shaping shaping
     }
     if (scene.spur) add(scene.spur->offset_hz, scene.spur->level_dbm);
     return baseband;
+}
+
+IqImbalance FrontEnd::Imbalance(const Route& route, double tuning_hz) const {
+    if (state_.scene.imbalance) return *state_.scene.imbalance;
+    if (state_.hardware.Bands()[route.band].flags.Direct()) return {};
+    return state_.hardware.Imbalance(tuning_hz, state_.temperature);
 }
 
 std::vector<Sample> FrontEnd::TakeSamples(const Baseband& baseband, std::size_t count, double stride) {

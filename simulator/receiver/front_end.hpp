@@ -41,7 +41,13 @@ public:
 
     // Chooses band and attenuation from the downloaded strategies.
     Route RouteFor(double frequency_hz) const;
-    Baseband Receive(const Route& route, double tuning_hz, Shaping shaping) const;
+    Route RouteIn(std::size_t band) const;
+
+    Baseband Receive(const Scene& scene, const Route& route, double tuning_hz, Shaping shaping) const;
+    Baseband Receive(const Route& route, double tuning_hz, Shaping shaping) const {
+        return Receive(state_.scene, route, tuning_hz, shaping);
+    }
+    IqImbalance Imbalance(const Route& route, double tuning_hz) const;
 
     // Samples from now on, `stride` decimated samples apart. Time moves on past them.
     std::vector<Sample> TakeSamples(const Baseband& baseband, std::size_t count, double stride = 1);

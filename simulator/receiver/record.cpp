@@ -43,6 +43,27 @@ FlatnessRule DecodeFlatnessRule(ByteView bytes, std::size_t shift_offset) {
     };
 }
 
+SweepSettings DecodeHopContents(ByteView bytes) {
+    const SweepSettings sweep{
+        .divider = Get<uint8_t>(bytes, 166),
+        .dwell_us = Get<uint32_t>(bytes, 8),
+        .packets_per_frame = Get<uint32_t>(bytes, 136),
+        .values = Get<uint32_t>(bytes, 160),
+        .reports_positions = Get<uint16_t>(bytes, 146) == 1,
+        .format = Get<uint8_t>(bytes, 165) == 0 ? SampleFormat::kInt16 : SampleFormat::kInt32,
+        .fft = {.window_length = Get<uint32_t>(bytes, 88),
+                .size = Get<uint32_t>(bytes, 168),
+                .bins = Get<uint32_t>(bytes, 152),
+                .detector = Get<BinDetector>(bytes, 164),
+                .detector_width = Get<uint32_t>(bytes, 156)},
+        .frames = DecodeFrameRule(bytes),
+        .flatness = DecodeFlatnessRule(bytes, 172),
+    };
+    Require(sweep.divider <= 2, "unknown bandwidth divider");
+    Require(sweep.values > 0, "a hop has no points");
+    return sweep;
+}
+
 // The step is a width in Hz or, when its upper half is all ones, the number of tunings.
 void DecodeHopGrid(ByteView bytes, SweepSettings& sweep) {
     sweep.first_hz = static_cast<double>(Get<int64_t>(bytes, 40));
@@ -137,25 +158,19 @@ RealTimeSettings DecodeRealTimeSettings(ByteView bytes) {
 }
 
 SweepSettings DecodeSweepSettings(ByteView bytes) {
-    SweepSettings sweep{
-        .divider = Get<uint8_t>(bytes, 166),
-        .dwell_us = Get<uint32_t>(bytes, 8),
-        .packets_per_frame = Get<uint32_t>(bytes, 136),
-        .values = Get<uint32_t>(bytes, 160),
-        .reports_positions = Get<uint16_t>(bytes, 146) == 1,
-        .format = Get<uint8_t>(bytes, 165) == 0 ? SampleFormat::kInt16 : SampleFormat::kInt32,
-        .fft = {.window_length = Get<uint32_t>(bytes, 88),
-                .size = Get<uint32_t>(bytes, 168),
-                .bins = Get<uint32_t>(bytes, 152),
-                .detector = Get<BinDetector>(bytes, 164),
-                .detector_width = Get<uint32_t>(bytes, 156)},
-        .frames = DecodeFrameRule(bytes),
-        .flatness = DecodeFlatnessRule(bytes, 172),
-    };
-    Require(sweep.divider <= 2, "unknown bandwidth divider");
-    Require(sweep.values > 0, "a hop has no points");
+    SweepSettings sweep = DecodeHopContents(bytes);
     DecodeHopGrid(bytes, sweep);
     return sweep;
+}
+
+BandScanSettings DecodeBandScanSettings(ByteView bytes) {
+    return {
+        .first_band = Get<int64_t>(bytes, 40),
+        .last_band = Get<int64_t>(bytes, 48),
+        .mixer_step_hz = static_cast<double>(Get<int64_t>(bytes, 56)),
+        .direct_step_hz = static_cast<double>(Get<int64_t>(bytes, 32)),
+        .hops = DecodeHopContents(bytes),
+    };
 }
 
 }  // namespace vexo::sim

@@ -147,11 +147,21 @@ struct SweepSettings {
     std::uint32_t SubBands() const { return 1U << divider; }
 };
 
+// The RF and IQ scans, which name bands where a sweep has frequencies.
+struct BandScanSettings {
+    std::int64_t first_band = 0;
+    std::int64_t last_band = 0;
+    double mixer_step_hz = 0;
+    double direct_step_hz = 0;
+    SweepSettings hops;  // without their frequencies and their number
+};
+
 Record DecodeRecord(ByteView bytes);
 StreamTiming DecodeStreamTiming(ByteView bytes);
 IqSettings DecodeIqSettings(ByteView bytes);
 DetectorSettings DecodeDetectorSettings(ByteView bytes);
 RealTimeSettings DecodeRealTimeSettings(ByteView bytes);
 SweepSettings DecodeSweepSettings(ByteView bytes);
+BandScanSettings DecodeBandScanSettings(ByteView bytes);
 
 }  // namespace vexo::sim

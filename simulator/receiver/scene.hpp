@@ -27,6 +27,7 @@ struct Scene {
     double noise_dbm_per_hz = -150;
     std::optional<Spur> spur = {};
     std::optional<IqImbalance> imbalance = {};  // replaces the hardware's own, which the files describe
+    double scan_level_dbm = -30;                // of the generator that follows the factory's scans
 
     // Pulses on the external trigger input. They come in simulated time, so nobody waits for them.
     std::optional<double> pulse_period_s = {};

@@ -109,16 +109,9 @@ public:
     }
 
 private:
-    IqImbalance Imbalance(const Route& route) const {
-        const ReceiverState& state = front_end_.State();
-        if (state.scene.imbalance) return *state.scene.imbalance;
-        if (state.hardware.Bands()[route.band].flags.Direct()) return {};
-        return state.hardware.Imbalance(front_end_.Config().frequency_hz, state.temperature);
-    }
-
     void Fill(Packet& packet, const Route& route, const Baseband& baseband, std::size_t items) override {
         std::vector<Sample> samples = front_end_.TakeSamples(baseband, items);
-        Unbalance(samples, Imbalance(route));
+        Unbalance(samples, front_end_.Imbalance(route, front_end_.Config().frequency_hz));
         Correct(samples, settings_.correction);
         packet.payload = Quantise(samples, settings_.format);
 
