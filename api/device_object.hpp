@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/calibration/correction_table.hpp"
 #include "core/device/device_core.hpp"
 #include "receive/det/power_detector.hpp"
+#include "receive/factory/scan_control.hpp"
 #include "receive/iqs/iq_stream.hpp"
 #include "receive/rta/real_time_spectrum.hpp"
 #include "receive/swp/sweep.hpp"
@@ -16,6 +18,8 @@ struct DeviceObject {
     vexo::IqsState iqs;
     vexo::DetState det;
     vexo::RtaState rta;
+    vexo::CorrectionTable meas_correction;
+    vexo::CalScanState scan;
     vexo::SigState sig;
     vexo::VsgState vsg;
     vexo::VnaState vna;

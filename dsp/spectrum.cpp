@@ -17,8 +17,6 @@ constexpr Range<std::uint32_t> kSizes{16, 4'194'304};
 constexpr Range kIntercepts{0.1F, 1.0F};
 constexpr std::uint32_t kFewestTracePoints = 16;
 
-constexpr double kWindowGainDb = -13.3279;
-
 std::uint32_t KeptBins(const DSP_FFT_Config& config) {
     return Truncate<std::uint32_t>(std::ceil(static_cast<float>(config.FFTSize) * config.Intercept));
 }
@@ -45,7 +43,7 @@ DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
 }
 
 float LevelCorrectionDb(std::size_t window_length) {
-    return static_cast<float>(20 * std::log10(static_cast<double>(window_length)) + kWindowGainDb -
+    return static_cast<float>(20 * std::log10(static_cast<double>(window_length)) - kFlatTopLossDb -
                               10 * std::log10(kMilliwattsPerSquareVolt));
 }
 

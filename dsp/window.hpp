@@ -8,6 +8,9 @@
 
 namespace vexo {
 
+// The coherent loss of the flat-top window, which Blackman-Nuttall is scaled to as well.
+inline constexpr double kFlatTopLossDb = 13.3279;
+
 // The resolution bandwidth of an FFT through a WindowType, in bins. Any other type counts as the flat-top.
 constexpr double WindowWidthBins(std::uint32_t type) {
     return type == WindowType_BlackmanNuttall ? 1.976 : 3.77;

@@ -7,6 +7,7 @@
 #include "core/calibration/if_correction.hpp"
 #include "dsp/interpolate.hpp"
 #include "dsp/samples.hpp"
+#include "dsp/window.hpp"
 
 namespace vexo {
 namespace {
@@ -168,7 +169,6 @@ float CompensatedRfCorrectionDb(const ReceiverCalibration& calibration, const De
 
 float AmplitudeScale(float rf_correction_db) {
     // The curves are measured on the instrument's spectra. These two carry them over to raw samples.
-    constexpr double kFlatTopLossDb = 13.3279;
     constexpr double kEightBitsDb = 48.1308036;
     return static_cast<float>(std::pow(10.0, (rf_correction_db - kFlatTopLossDb + kEightBitsDb) / 20));
 }
