@@ -1,26 +1,23 @@
-#include <algorithm>
 #include <vector>
 
 #include "bench/noise.hpp"
 #include "bench/ratio.hpp"
-#include "dsp/liquid.hpp"
+#include "bench/transform.hpp"
 #include "vexo/dsp.h"
 
 namespace vexo::bench {
 namespace {
 
-constexpr unsigned kPoints = 65536;
-
 void ConvertToSpectrum(benchmark::State& state) {
-    auto values = NoiseBlock(kPoints);
+    auto values = NoiseBlock(kTransformPoints);
     IQStream stream{.IQSampleData = values.data(), .SampleScale = 1e-5F};
     stream.Profile.DataFormat = IQDataFormat_Int16;
     stream.StreamInfo.SampleRate = 125e6;
-    std::vector<double> frequencies(kPoints);
-    std::vector<float> levels(kPoints);
+    std::vector<double> frequencies(kTransformPoints);
+    std::vector<float> levels(kTransformPoints);
 
     DspState* dsp = nullptr;
-    DSP_FFT_Config config{kPoints, kPoints, WindowType_FlatTop, TraceDetector_Max, 1, 1};
+    DSP_FFT_Config config{kTransformPoints, kTransformPoints, WindowType_FlatTop, TraceDetector_Max, 1, 1};
     std::uint32_t points = 0;
     double rbw_ratio = 0;
     if (DSP_Open(&dsp) != RC_Ok ||
@@ -29,15 +26,6 @@ void ConvertToSpectrum(benchmark::State& state) {
     for ([[maybe_unused]] auto iteration : state)
         DSP_FFT_IQSToSpectrum(&dsp, &stream, frequencies.data(), levels.data());
     DSP_Close(&dsp);
-}
-
-void TransformWithLiquid(benchmark::State& state) {
-    std::vector<std::complex<float>> in(kPoints);
-    std::vector<std::complex<float>> out(kPoints);
-    std::ranges::copy(NoiseBlock(kPoints), reinterpret_cast<float*>(in.data()));
-    fftplan plan = fft_create_plan(kPoints, in.data(), out.data(), LIQUID_FFT_FORWARD, 0);
-    for ([[maybe_unused]] auto iteration : state) fft_execute(plan);
-    fft_destroy_plan(plan);
 }
 
 [[maybe_unused]] const bool kAdded =

@@ -1,0 +1,240 @@
+// A tone at the connector against what the sweep reads, through the simulator's uneven response.
+
+#include <complex>
+#include <numeric>
+
+#include "tests/receive/swp/sweep_host.hpp"
+
+namespace vexo::test {
+namespace {
+
+constexpr double kToneDbm = -23;
+
+enum class Path { kInstrumentFft, kHostFft, kFineStep };
+constexpr std::array kPaths{Path::kInstrumentFft, Path::kHostFft, Path::kFineStep};
+
+// Several hops on each path, with points a little more than an RBW apart.
+void Measure(SweepHost& host, Path path, double centre_hz) {
+    if (path == Path::kFineStep) {
+        host.MeasurePeaks(centre_hz - 100e3, centre_hz + 100e3, 2e3, FFTStrategy_Auto);
+        host.profile.PointsPolicy = PointsPolicy_FineStep;
+        host.profile.TracePoints = 81;
+    } else {
+        host.MeasurePeaks(centre_hz - 100e6, centre_hz + 100e6, 200e3,
+                          path == Path::kHostFft ? FFTStrategy_HostSmall : FFTStrategy_Instrument);
+        host.profile.TracePoints = 800;
+    }
+}
+
+using SweepLevels = LinkTest;
+
+TEST_P(SweepLevels, AToneReadsTrueOnEveryPathWithEveryDivider) {
+    SweepHost host(GetParam());
+    for (const Path path : kPaths) {
+        for (const std::uint32_t divider : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
+            const double tone_hz = 2e9 + (path == Path::kFineStep ? 31'234 : 31'234'567);
+            host.PlayTone(tone_hz, kToneDbm);
+            Measure(host, path, 2e9);
+            host.profile.BandwidthDivider = divider;
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            EXPECT_EQ(host.info.DeviceFFT, path == Path::kInstrumentFft);
+
+            const Trace trace = host.ReadSweep();
+            host.ExpectTone(trace, tone_hz, kToneDbm);
+            EXPECT_EQ(trace.aux.PeakIndex, trace.PeakIndex());
+            EXPECT_NEAR(trace.aux.PeakLevel, trace.PeakLevel(), 1e-4);
+            EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+        }
+    }
+}
+
+TEST_P(SweepLevels, TheCorrectionFollowsATemperatureStep) {
+    SweepHost host(GetParam());
+    for (const Path path : kPaths) {
+        SCOPED_TRACE(static_cast<int>(path));
+        host.rig.Instrument().SetTemperature(2500);
+        host.PlayTone(3.7e9, kToneDbm);
+        Measure(host, path, 3.7e9);
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        host.rig.Instrument().BeforePacket(2 * host.info.HopCount,
+                                           [](sim::Receiver& receiver) { receiver.SetTemperature(3400); });
+        for (int sweep = 0; sweep < 4; ++sweep) host.ExpectTone(host.ReadSweep(), 3.7e9, kToneDbm);
+        EXPECT_EQ(host.ReadSweep().aux.Temperature, 3400);
+    }
+}
+
+VEXO_TEST_ON_BOTH_LINKS(SweepLevels);
+
+TEST(SweepLevel, IsTrueOnBothSidesOfABandEdge) {
+    SweepHost host;
+    for (const Path path : kPaths) {
+        for (const double edge_hz : {60e6, 1.2e9, 2.8e9, 4.5e9}) {
+            for (const double side : {-1, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(path) << " at " << edge_hz << ", " << side);
+                const double tone_hz = edge_hz + side * (path == Path::kFineStep ? 80e3 : 41e6);
+                host.PlayTone(tone_hz, kToneDbm);
+                Measure(host, path, edge_hz);
+                host.profile.BandwidthDivider = side < 0 ? BandwidthDivider_Off : BandwidthDivider_Halves;
+                ASSERT_EQ(host.Configure(), RC_Ok);
+                host.ExpectTone(host.ReadSweep(), tone_hz, kToneDbm);
+            }
+        }
+    }
+}
+
+TEST(SweepLevel, IsTrueOnOtherModelsAndOldFirmware) {
+    const std::vector<std::pair<std::uint16_t, RigOptions>> instruments{
+        {23, {}},
+        {33, {}},
+        {56, {}},
+        {92, {.hardware = {.if_board = sim::IfBoard::kExtended}}},
+        {10, {.mcu_version = 0x370A, .fpga_version = 0x3702}}};
+    for (const auto& [model, options] : instruments) {
+        SweepHost host(Link::kEthernet, model, options);
+        for (const Path path : kPaths) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", path " << static_cast<int>(path));
+            host.PlayTone(3'300'020'000, kToneDbm);
+            host.profile.PointsPolicy = PointsPolicy_Speed;
+            Measure(host, path, 3.3e9);
+            host.profile.IFGainRow = 1;
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            host.ExpectTone(host.ReadSweep(), 3'300'020'000, kToneDbm);
+        }
+    }
+}
+
+TEST(SweepLevel, ASpurThatMovesWithTheTuningGoesUnderADivider) {
+    SweepHost host;
+    for (const Path path : kPaths) {
+        host.rig.Instrument().SetScene({.spur = {{path == Path::kFineStep ? 11e3 : 11e6, -40}}});
+        for (const std::uint32_t divider : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
+            Measure(host, path, 2e9);
+            host.profile.BandwidthDivider = divider;
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            const Trace trace = host.ReadSweep();
+            ASSERT_EQ(trace.status, RC_Ok);
+            EXPECT_EQ(trace.PeakLevel() > -70, divider == 0) << trace.PeakLevel();
+        }
+    }
+}
+
+TEST(SweepLevel, ASteadyToneSurvivesEveryFrameDetector) {
+    SweepHost host;
+    host.PlayTone(2e9, kToneDbm);
+    for (const Path path : kPaths) {
+        for (const std::uint32_t detector : {0, 1, 2, 3, 4, 6}) {
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(path) << ", detector " << detector);
+            Measure(host, path, 2e9);
+            host.profile.FrameDetector = detector;
+            host.profile.VBWMode = VBWMode_Equal;
+            host.profile.SweepTimeMode = SweepTimeMode_Times2;
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            host.ExpectTone(host.ReadSweep(), 2e9, kToneDbm);
+        }
+    }
+}
+
+TEST(SweepLevel, MaxMinPairsShareAFrequencyAndItsCorrection) {
+    SweepHost host;
+    host.PlayTone(2.07e9, kToneDbm);
+    for (const Path path : {Path::kInstrumentFft, Path::kHostFft}) {
+        for (const std::uint32_t divider : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
+            Measure(host, path, 2e9);
+            host.profile.FrameDetector = FrameDetector_MaxMinPair;
+            host.profile.SweepTimeMode = SweepTimeMode_Times4;
+            host.profile.BandwidthDivider = divider;
+            host.profile.IndexReport = 1;
+            ASSERT_EQ(host.Configure(), RC_Ok);
+
+            const Trace trace = host.ReadSweep();
+            host.ExpectTone(trace, 2.07e9, kToneDbm);
+            for (std::size_t entry = 0; entry < trace.levels.size(); entry += 2) {
+                ASSERT_EQ(trace.frequencies[entry], trace.frequencies[entry + 1]);
+                ASSERT_GE(trace.levels[entry], trace.levels[entry + 1]);
+            }
+        }
+    }
+}
+
+TEST(SweepLevel, IndexReportFindsAToneInsideAWideCell) {
+    SweepHost host;
+    host.PlayTone(3.0123e9, kToneDbm);
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        for (const std::uint32_t detector : {0, 2, 6}) {
+            for (const std::uint32_t points : {1, 200}) {
+                SCOPED_TRACE(testing::Message() << strategy << ", " << detector << ", " << points);
+                host.MeasurePeaks(2e9, 4e9, 200e3, strategy);
+                host.profile.SweepDetector = detector;
+                host.profile.TracePoints = points;
+                host.profile.PointsPolicy = PointsPolicy_Close;
+                host.profile.IndexReport = 1;
+                ASSERT_EQ(host.Configure(), RC_Ok);
+                ASSERT_GT(host.info.FreqStep, 5e6);
+
+                const Trace trace = host.ReadSweep();
+                ASSERT_EQ(trace.status, RC_Ok);
+                EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+                EXPECT_NEAR(trace.PeakFrequency(), 3.0123e9, 100e3);
+            }
+        }
+    }
+}
+
+// The shortest frames have fewer samples, and the narrowest hops fewer bins, than the converter takes.
+TEST(SweepLevel, IsTrueAtTheLimitsOfTheHostsFft) {
+    SweepHost host(Link::kEthernet, 56);
+    host.PlayTone(2.03e9, kToneDbm);
+    host.MeasurePeaks(1.9e9, 2.1e9, 10e6, FFTStrategy_HostSmall);
+    host.profile.Window = WindowType_BlackmanNuttall;
+    host.profile.IFGainRow = 1;
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    ASSERT_LT(host.info.FrameSamples, 16U);
+    const Trace trace = host.ReadSweep();
+    EXPECT_NEAR(trace.PeakLevel(), kToneDbm, 1);
+    EXPECT_NEAR(trace.PeakFrequency(), 2.03e9, 3e6);
+}
+
+TEST(SweepLevel, IsTrueWhereAFrameTakesSeveralPackets) {
+    SweepHost host;
+    host.PlayTone(2.001e9, kToneDbm);
+    host.MeasurePeaks(2e9, 2.01e9, 250, FFTStrategy_HostMedium);
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    ASSERT_GT(host.info.FrameSamples * 8, 2U << 20);
+    host.ExpectTone(host.ReadSweep(), 2.001e9, kToneDbm);
+}
+
+TEST(SweepLevel, RawSamplesComeWithTheirScale) {
+    SweepHost host;
+    host.PlayTone(2e9, kToneDbm);
+    for (const double span_hz : {60e6, 2e6}) {
+        host.MeasurePeaks(2e9 - span_hz / 2, 2e9 + span_hz / 2, 100e3, FFTStrategy_Auto);
+        host.profile.TraceMode = TraceMode_RawSamples;
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        const bool wide = host.info.SampleFormat == IQDataFormat_Int32;
+        ASSERT_EQ(wide, span_hz < 10e6);
+
+        Trace hop(host.info.HopPoints);
+        std::vector<std::int16_t> narrow_values(wide ? 0 : 2 * host.info.FrameSamples);
+        std::vector<std::int32_t> wide_values(wide ? 2 * host.info.FrameSamples : 0);
+        SWP_PartialRecord record{.Frequencies = hop.frequencies.data(), .Levels = hop.levels.data()};
+        record.RawSamples = wide ? static_cast<void*>(wide_values.data()) : narrow_values.data();
+        do {
+            ASSERT_EQ(SWP_GetPartialSweep_PM1(host.rig.Handle(), &record), RC_Ok);
+        } while (record.Aux.PeakLevel < kToneDbm - 1 && record.HopIndex + 1 < host.info.HopCount);
+
+        const auto add_square = [](double sum, double value) { return sum + value * value; };
+        const double squares = std::accumulate(narrow_values.begin(), narrow_values.end(), 0.0, add_square) +
+                               std::accumulate(wide_values.begin(), wide_values.end(), 0.0, add_square);
+        const double mean_square = squares / static_cast<double>(host.info.FrameSamples);
+        // The scale is for the sweep's first tuning, and knows nothing of the IF's ripple.
+        EXPECT_NEAR(10 * std::log10(20 * mean_square * record.RawScale * record.RawScale), kToneDbm, 2);
+    }
+}
+
+}  // namespace
+}  // namespace vexo::test

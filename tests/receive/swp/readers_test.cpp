@@ -1,0 +1,366 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "tests/harness/allocations.hpp"
+#include "tests/receive/swp/sweep_host.hpp"
+
+namespace vexo::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+
+constexpr double kToneHz = 1.1e9;
+constexpr double kToneDbm = -20;
+constexpr std::uint16_t kBit5Fault = sim::kHealthyStatus | 0x20;
+
+// Three hops from 987.5 MHz, the tone in the second.
+struct SweepReaders : testing::Test, SweepHost {
+    SweepReaders() {
+        PlayTone(kToneHz, kToneDbm);
+        MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument);
+    }
+
+    void OverRangeAt(std::size_t packet) {
+        rig.Faults().EditPacket(packet, SetField<std::uint16_t>(kOverRangeField, 1));
+    }
+    void StatusFaultAt(std::size_t packet) {
+        rig.Faults().EditPacket(packet, SetField(kStatusWordField, kBit5Fault));
+    }
+    void ToneFrom(std::size_t packet, double level_dbm) {
+        rig.Instrument().BeforePacket(packet, [=](sim::Receiver& receiver) {
+            receiver.SetScene({.tones = {{kToneHz, level_dbm}}});
+        });
+    }
+
+    // Has the instrument send packets that the library then discards, as it does ahead of any answer.
+    void Discard(std::size_t packets) {
+        std::atomic<bool> made = false;
+        rig.Instrument().BeforePacket(packets - 1, [&](sim::Receiver&) { made = true; });
+        rig.Instrument().AllowPackets(packets);
+        while (!made) std::this_thread::yield();
+        DeviceState state;
+        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
+        rig.Instrument().AllowPackets(sim::kAlways);
+    }
+};
+
+TEST_F(SweepReaders, TheFullRecordDescribesItsHop) {
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(ReadHop().hop_index, 0U);
+    Trace hop(info.HopPoints);
+    SWP_PartialRecord record{
+        .Frequencies = hop.frequencies.data(), .Levels = hop.levels.data(), .RawSamples = &hop};
+    hop.status = SWP_GetPartialSweep_PM1(rig.Handle(), &record);
+
+    ExpectTone(hop, kToneHz, kToneDbm);
+    EXPECT_EQ(record.HopIndex, 1U);
+    EXPECT_EQ(hop.frequencies.front(), 987.5e6 + 78.125e6);
+    EXPECT_EQ(record.Aux.PeakIndex, hop.PeakIndex());
+    EXPECT_EQ(record.RawSamples, nullptr);
+    EXPECT_EQ(record.RawScale, 1);
+    EXPECT_EQ(record.Profile.StartFreq, 987.5e6);
+    EXPECT_EQ(record.TraceInfo.HopCount, 3U);
+    EXPECT_EQ(record.DeviceInfo.UID, rig.Instrument().Id().uid);
+    EXPECT_EQ(record.DeviceState.StatusWord, sim::kHealthyStatus);
+}
+
+TEST_F(SweepReaders, EveryFrameIsDeliveredWithItsNumber) {
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        profile.FFTStrategy = strategy;
+        profile.FrameDetector = FrameDetector_EveryFrame;
+        profile.SweepTimeMode = SweepTimeMode_FrameCount;
+        profile.SweepTime = 6;
+        ASSERT_EQ(Configure(), RC_Ok);
+        for (std::uint32_t read = 0; read < 12; ++read) {
+            const Trace hop = ReadHop();
+            EXPECT_THAT((std::array{hop.hop_index, hop.frame_index}), ElementsAre(read / 6, read % 6));
+            if (hop.hop_index == 1) ExpectTone(hop, kToneHz, kToneDbm);
+        }
+    }
+}
+
+TEST_F(SweepReaders, TheUpdatedTraceStartsEmptyAndFillsHopByHop) {
+    for (const std::uint32_t trim : {0, 1}) {
+        profile.SpanTrim = trim;
+        ASSERT_EQ(Configure(), RC_Ok);
+        Trace trace(info.TotalPoints);
+        for (std::uint32_t read = 0; read < 2 * info.HopCount; ++read) {
+            trace.status =
+                SWP_GetPartialUpdatedFullSweep(rig.Handle(), trace.frequencies.data(), trace.levels.data(),
+                                               &trace.hop_index, &trace.frame_index, &trace.aux);
+            EXPECT_EQ(trace.hop_index, read % info.HopCount);
+            EXPECT_EQ(trace.levels.back() == -174, read + 1 < info.HopCount);
+            EXPECT_NEAR(trace.frequencies.back(), info.StartFreq + (info.TotalPoints - 1) * info.FreqStep,
+                        1e-3);
+        }
+        ExpectTone(trace, kToneHz, kToneDbm);
+    }
+}
+
+TEST_F(SweepReaders, AFullSweepReportsTheWorstOfItsHops) {
+    ASSERT_EQ(Configure(), RC_Ok);
+    StatusFaultAt(0);
+    OverRangeAt(3);
+    StatusFaultAt(5);
+    rig.Faults().AtPacket(7, sim::Fault::kFail);
+
+    const Trace faulty = ReadSweep();
+    EXPECT_EQ(faulty.status, RC_StatusBit5Set);
+    EXPECT_NEAR(faulty.aux.PeakLevel, kToneDbm, 0.1);
+    EXPECT_EQ(ReadSweep().status, RC_OverRange);
+    const Trace broken = ReadSweep();
+    EXPECT_EQ(broken.status, RC_Failed);
+    EXPECT_EQ(broken.aux.StatusWord, 0);
+    EXPECT_EQ(ReadHop().hop_index, 2U);
+}
+
+TEST_F(SweepReaders, APacketThatDoesNotFitThePlanDeliversNothing) {
+    const std::vector<std::function<void(sim::Bytes&)>> edits{
+        SetField<std::uint32_t>(kHopIndexField, 3),
+        SetField<std::uint32_t>(kValueCountField, 100'000),
+        SetField<std::uint32_t>(kValueCountField, 2),
+        SetField<std::uint32_t>(kBinsField, 16),
+        SetField<std::uint32_t>(kCellWidthField, 1000),
+        SetField<std::uint32_t>(kPacketsPerFrameField, 0),
+        SetField<std::uint32_t>(kPacketsPerFrameField, UINT32_MAX),
+        [](sim::Bytes& packet) { packet[4] ^= 1; },    // another instrument's
+        [](sim::Bytes& packet) { packet[0x1C] = 2; },  // an IQ stream's
+    };
+    profile.IndexReport = 1;
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        profile.FFTStrategy = strategy;
+        for (std::size_t number = 0; number < edits.size(); ++number) {
+            SCOPED_TRACE(testing::Message() << "strategy " << strategy << ", edit " << number);
+            ASSERT_EQ(Configure(), RC_Ok);
+            rig.Faults().EditPacket(0, edits[number]);
+            const Trace refused = ReadHop();
+            EXPECT_EQ(refused.status, RC_PacketMismatch);
+            EXPECT_THAT(refused.levels, Each(testing::IsNan()));
+            ExpectTone(ReadHop(), kToneHz, kToneDbm);
+        }
+    }
+}
+
+TEST_F(SweepReaders, PositionsAndPeaksOutsideTheHopAreRefused) {
+    profile.IndexReport = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    const std::size_t first_position = sim::kHeaderBytes + 4 * info.HopPoints;
+    rig.Faults().EditPacket(0, [=](sim::Bytes& packet) { sim::Put(packet, first_position, UINT32_MAX); });
+    rig.Faults().EditPacket(1, SetField<std::uint32_t>(kPeakIndexField, 1'000'000));
+    EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+    EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+}
+
+TEST_F(SweepReaders, AHopThatNeverCompletesIsGivenUp) {
+    profile.FFTStrategy = FFTStrategy_HostSmall;
+    profile.BandwidthDivider = BandwidthDivider_Halves;
+    profile.SweepTimeMode = SweepTimeMode_Times2;
+    for (const auto& edit :
+         {SetField<std::uint16_t>(kFrameIndexField, 0), SetField<std::uint16_t>(kFrameIndexField, 1),
+          SetField<std::uint16_t>(kRunMarkField, 1), SetField<std::uint16_t>(kDividerField, 2)}) {
+        ASSERT_EQ(Configure(), RC_Ok);
+        for (std::size_t packet = 0; packet < 100; ++packet) rig.Faults().EditPacket(packet, edit);
+        EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+        rig.Faults().Clear();
+    }
+}
+
+TEST_F(SweepReaders, DiscardedPacketsNeverLeaveHalfAHopBehind) {
+    // Whatever was read before the loss is 20 dB too weak, and would win under the divider.
+    MeasurePeaks(1.07e9, 1.13e9, 200e3, FFTStrategy_HostSmall);
+    profile.BandwidthDivider = BandwidthDivider_Quarters;
+    profile.FrameDetector = FrameDetector_Minimum;
+    profile.SweepTimeMode = SweepTimeMode_Times2;
+    for (std::size_t lost = 1; lost <= 4; ++lost) {
+        SCOPED_TRACE(lost);
+        PlayTone(kToneHz, kToneDbm - 20);
+        ASSERT_EQ(Configure(), RC_Ok);
+        rig.Instrument().AllowPackets(8);
+        ASSERT_EQ(ReadHop().status, RC_Ok);
+        PlayTone(kToneHz, kToneDbm);
+        Discard(lost);
+
+        const Trace trace = ReadSweep();
+        ExpectTone(trace, kToneHz, kToneDbm);
+        EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+    }
+}
+
+TEST_F(SweepReaders, DiscardedPacketsNeverSpliceTwoFrames) {
+    MeasurePeaks(kToneHz - 100e3, kToneHz + 4e6, 60, FFTStrategy_HostMedium);
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(info.HopCount, 1U);
+    const std::size_t packets_per_frame = info.FrameSamples * 8 / (262'144 - 568) + 1;
+    ASSERT_GT(packets_per_frame, 3U);
+    rig.Instrument().AllowPackets(packets_per_frame);
+    ASSERT_EQ(ReadHop().status, RC_Ok);
+    ToneFrom(packets_per_frame, kToneDbm - 10);
+    Discard(3);
+    ExpectTone(ReadHop(), kToneHz, kToneDbm - 10);
+}
+
+TEST_F(SweepReaders, TrimmingDeliversJustTheRange) {
+    struct Case {
+        double start_hz, stop_hz;
+        std::uint32_t slices;
+    };
+    // One hop; two hops in one slice; three hops in two slices, and in three.
+    for (const Case& with :
+         std::vector<Case>{{1.07e9, 1.14e9, 1}, {1.09e9, 1.16e9, 1}, {1.06e9, 1.15e9, 2}, {1e9, 1.2e9, 3}}) {
+        SCOPED_TRACE(testing::Message() << with.start_hz << " to " << with.stop_hz);
+        MeasurePeaks(with.start_hz, with.stop_hz, 200e3, FFTStrategy_Instrument);
+        profile.SpanTrim = 1;
+        profile.TracePoints = 300;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, with.slices);
+
+        const Trace trace = ReadSweep();
+        ExpectTone(trace, kToneHz, kToneDbm);
+        EXPECT_EQ(trace.aux.PeakIndex, trace.PeakIndex());
+        EXPECT_NEAR(trace.frequencies.front(), with.start_hz - info.FreqStep / 2, info.FreqStep / 2);
+        EXPECT_NEAR(trace.frequencies.back(), with.stop_hz + info.FreqStep / 2, info.FreqStep / 2);
+        for (std::size_t point = 0; point < info.TotalPoints; ++point)
+            ASSERT_NEAR(trace.frequencies[point], info.StartFreq + static_cast<double>(point) * info.FreqStep,
+                        1e-3);
+
+        for (std::uint32_t slice = 0; slice + 1 < with.slices; ++slice) EXPECT_EQ(ReadHop().hop_index, slice);
+        const Trace last = ReadHop();
+        EXPECT_EQ(last.frequencies[info.LastValidIndex], trace.frequencies.back());
+        EXPECT_THAT(std::span(last.levels).subspan(info.LastValidIndex + 1), Each(0));
+    }
+}
+
+TEST_F(SweepReaders, ATrimmedSweepLosesNoWarningAndRecoversFromAFault) {
+    profile.SpanTrim = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    OverRangeAt(0);
+    StatusFaultAt(4);
+    EXPECT_EQ(ReadSweep().status, RC_OverRange);
+    EXPECT_EQ(ReadSweep().status, RC_StatusBit5Set);
+    const Trace trace = ReadSweep();
+    ExpectTone(trace, kToneHz, kToneDbm);
+    EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+}
+
+TEST_F(SweepReaders, HoldsKeepTheExtremeOfEveryHopUntilTheyAreReset) {
+    // The range's last point, and the tone, are in a hop that trimming gives no slice of its own.
+    MeasurePeaks(1.04e9, 1.102e9, 200e3, FFTStrategy_Instrument);
+    profile.SpanTrim = 1;
+    for (const auto& [mode, extreme_dbm] :
+         {std::pair(TraceMode_MaxHold, -10), std::pair(TraceMode_MinHold, -40)}) {
+        profile.TraceMode = mode;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, 1U);
+        ToneFrom(0, -20);
+        ToneFrom(2, extreme_dbm);
+        ToneFrom(4, -30);
+        ExpectTone(ReadSweep(), kToneHz, -20);
+        ExpectTone(ReadSweep(), kToneHz, extreme_dbm);
+        ExpectTone(ReadSweep(), kToneHz, extreme_dbm);
+        SWP_ResetTraceHold(rig.Handle());
+        ExpectTone(ReadSweep(), kToneHz, -30);
+    }
+}
+
+TEST_F(SweepReaders, TheCalibrationTraceIsWhatABypassLeavesOut) {
+    Trace corrections(1);
+    float celsius = 0;
+    const auto read_corrections = [&] {
+        return SWP_GetAmplitudeCalibrationTrace(rig.Handle(), corrections.frequencies.data(),
+                                                corrections.levels.data(), &celsius);
+    };
+    EXPECT_EQ(read_corrections(), RC_InvalidConfiguration);
+
+    rig.Instrument().SetTemperature(3125);
+    profile.CalibrationBypass = 4;
+    ASSERT_EQ(Configure(), RC_Ok);
+    const Trace trace = ReadSweep();
+    corrections = Trace(info.TotalPoints);
+    ASSERT_EQ(read_corrections(), RC_Ok);
+    EXPECT_NEAR(trace.PeakLevel() + corrections.levels[trace.PeakIndex()], kToneDbm, 0.1);
+    EXPECT_NEAR(corrections.frequencies.back(), trace.frequencies.back(), 1e-3);
+    EXPECT_EQ(celsius, 31.25);
+
+    SWP_DebugInfo debug{};
+    for (const auto& [frequency_hz, point] : {std::pair(0.0, 0U), std::pair(1e12, info.TotalPoints - 1),
+                                              std::pair(info.StartFreq + 4.5 * info.FreqStep, 5U)}) {
+        ASSERT_EQ(SWP_GetDebugInfo(rig.Handle(), frequency_hz, &debug), RC_Ok);
+        EXPECT_EQ(debug.Correction, corrections.levels[point]);
+    }
+}
+
+TEST_F(SweepReaders, DebugInfoTellsWhichHopMeasuredAFrequency) {
+    SWP_DebugInfo debug{.Reserved0 = 7};
+    EXPECT_EQ(SWP_GetDebugInfo(rig.Handle(), kToneHz, &debug), RC_InvalidConfiguration);
+    rig.Instrument().SetTemperature(2500);
+    profile.StopFreq = 1.35e9;
+    profile.KeepHopDescriptors = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(ReadSweep().status, RC_Ok);
+
+    for (const auto& [frequency_hz, hop] : std::map<double, std::uint32_t>{
+             {0, 0}, {1'065'625'000, 0}, {1'065'625'001, 1}, {1.29e9, 3}, {1.3e9, 4}, {1e12, 4}}) {
+        ASSERT_EQ(SWP_GetDebugInfo(rig.Handle(), frequency_hz, &debug), RC_Ok);
+        EXPECT_EQ(debug.HopIndex, hop) << frequency_hz;
+    }
+    EXPECT_EQ(debug.HopFreq, 987.5e6 + 4.5 * 78.125e6);
+    EXPECT_THAT((std::array{debug.Band, debug.LOHighSide, debug.IFHighSide, debug.IFGainColumn}),
+                ElementsAre(2, 1, 0, 2));
+    EXPECT_EQ(debug.FirstConversionFreq, debug.HopFreq + debug.LOFreq);
+    EXPECT_EQ(debug.SecondConversionFreq, debug.LOFreq - debug.IFFreq);
+    EXPECT_THAT((std::array{debug.LowerDriftTemperature, debug.Temperature, debug.UpperDriftTemperature}),
+                ElementsAre(1000, 2500, 4000));
+    EXPECT_EQ(debug.Reserved0, 7U);
+}
+
+TEST_F(SweepReaders, AHostCanApplyTheIfCorrectionItself) {
+    PlayTone(1.13e9, kToneDbm);
+    profile.FFTStrategy = FFTStrategy_HostSmall;
+    profile.CalibrationBypass = 2;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ReadHop();
+    const float uneven_dbm = ReadHop().PeakLevel();
+    ASSERT_GT(std::abs(uneven_dbm - kToneDbm), 0.3);
+
+    const std::array frequencies{1.13e9, 1e9};
+    std::array amplitudes{std::pow(10.0F, uneven_dbm / 20), 1.0F};
+    EXPECT_EQ(DSP_IFCalibration(rig.Handle(), frequencies.data(), amplitudes.data(), 1), 0U);
+    EXPECT_NEAR(20 * std::log10(amplitudes[0]), kToneDbm, 0.1);
+    EXPECT_EQ(DSP_IFCalibration(rig.Handle(), frequencies.data(), amplitudes.data(), 2), 1U | 4U);
+    EXPECT_EQ(DSP_IFCalibration(rig.Handle(), frequencies.data(), amplitudes.data(), -1), 0U);
+}
+
+TEST_F(SweepReaders, AllocateNothingOnceWarm) {
+    profile.TraceMode = TraceMode_MaxHold;
+    profile.BandwidthDivider = BandwidthDivider_Halves;
+    profile.VBWMode = VBWMode_Equal;
+    profile.SpanTrim = profile.KeepHopDescriptors = 1;
+    for (const std::uint32_t strategy :
+         {FFTStrategy_Instrument, FFTStrategy_HostSmall, FFTStrategy_HostLarge}) {
+        profile.FFTStrategy = strategy;
+        if (strategy == FFTStrategy_HostLarge) {
+            profile.PointsPolicy = PointsPolicy_FineStep;
+            profile.StopFreq = profile.StartFreq + 10e6;
+            profile.TracePoints = 50;
+        }
+        ASSERT_EQ(Configure(), RC_Ok);
+        Trace trace = ReadSweep();
+        ReadSweep();
+        rig.Instrument().SetTemperature(static_cast<std::int16_t>(2000 + 100 * strategy));
+        const std::size_t allocations = CountAllocations([&] {
+            SWP_ResetTraceHold(rig.Handle());
+            for (int sweep = 0; sweep < 4; ++sweep)
+                trace.status |=
+                    SWP_GetFullSweep(rig.Handle(), trace.frequencies.data(), trace.levels.data(), &trace.aux);
+        });
+        EXPECT_EQ(trace.status, RC_Ok);
+        EXPECT_EQ(allocations, 0U) << strategy;
+    }
+}
+
+}  // namespace
+}  // namespace vexo::test
