@@ -1,6 +1,7 @@
 /**
  * @file
- * Finding the strongest signal. Each search replaces the receiver's configuration with its own.
+ * Finding the strongest signal. Each search replaces the receiver's configuration with its own, so configure
+ * a sweep or a stream again before reading it: the sizes that it reported no longer hold.
  */
 #ifndef VEXO_MEAS_H
 #define VEXO_MEAS_H
