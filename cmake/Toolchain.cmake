@@ -31,6 +31,7 @@ endif()
 
 if(VEXO_SANITIZE)
     add_compile_options(-fsanitize=${VEXO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>) # about fences inside Asio
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=${VEXO_SANITIZE})
 endif()
