@@ -100,8 +100,8 @@ Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool
     };
     const std::uint32_t first = bin_of(0);
     const std::uint32_t second = bin_of(per_point);
-    if (first >= second)
-        std::ranges::rotate(trace.levels_db, trace.levels_db.begin() + std::ssize(trace.levels_db) / 2);
+    const std::span levels_db(trace.levels_db);
+    if (first >= second) std::ranges::swap_ranges(levels_db.first(per_point), levels_db.last(per_point));
 
     geometry.FillGrid(trace.frequencies_hz);
     if (!placed) return RC_Ok;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "tests/harness/allocations.hpp"
@@ -153,6 +154,31 @@ TEST_F(SweepReaders, PositionsAndPeaksOutsideTheHopAreRefused) {
     rig.Faults().EditPacket(1, SetField<std::uint32_t>(kPeakIndexField, 1'000'000));
     EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
     EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+}
+
+// This is for the sanitizers, which see any access outside the library's arrays or the host's.
+TEST_F(SweepReaders, NoDescriptionOfAHopUpsetsTheEngine) {
+    constexpr std::array<std::uint16_t, 12> kValues{0, 1, 2, 3, 4, 6, 7, 9, 400, 1600, 0x8000, 0xFFFF};
+    constexpr std::size_t kHopBlockWords = 45;
+    std::mt19937 random(1);
+    profile.RBW = 2e6;
+    profile.IndexReport = profile.KeepHopDescriptors = 1;
+    profile.TraceMode = TraceMode_MaxHold;
+    profile.VBWMode = VBWMode_Equal;
+    for (std::uint32_t variant = 0; variant < 16; ++variant) {
+        profile.FFTStrategy = (variant & 1) != 0 ? FFTStrategy_HostSmall : FFTStrategy_Instrument;
+        profile.FrameDetector = (variant & 2) != 0 ? FrameDetector_MaxMinPair : FrameDetector_Average;
+        profile.BandwidthDivider = (variant & 4) != 0 ? BandwidthDivider_Halves : BandwidthDivider_Off;
+        profile.SpanTrim = variant / 8;
+        ASSERT_EQ(Configure(), RC_Ok);
+        for (std::size_t packet = 0; packet < 300; packet += 1 + random() % 3) {
+            const auto field = static_cast<TrailerField>(kHopIndexField + 2 * (random() % kHopBlockWords));
+            rig.Faults().EditPacket(packet, SetField(field, kValues[random() % kValues.size()]));
+        }
+        for (int sweep = 0; sweep < 30; ++sweep)
+            ASSERT_THAT(ReadSweep().status, testing::AnyOf(RC_Ok, RC_PacketMismatch));
+        rig.Faults().Clear();
+    }
 }
 
 TEST_F(SweepReaders, AHopThatNeverCompletesIsGivenUp) {
