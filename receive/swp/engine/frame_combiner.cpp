@@ -60,6 +60,12 @@ float GroupRms(const FrameCombining& rule, double sum, double last) {
     return static_cast<float>(std::sqrt((sum + weight * last * last) / (rule.average_count - 1 + weight)));
 }
 
+float Magnitude(std::complex<float> sample, double scale) {
+    const double in_phase = scale * sample.real();
+    const double quadrature = scale * sample.imag();
+    return static_cast<float>(std::sqrt(in_phase * in_phase + quadrature * quadrature));
+}
+
 }  // namespace
 
 void FrameCombiner::SWP_ApplyTraceDetect(const FrameCombining& rule, std::uint32_t number,
@@ -96,31 +102,25 @@ bool FrameCombiner::AveragePower(const FrameCombining& rule, std::uint32_t numbe
 
 float SWP_AccumulatePoint(const FrameCombining& rule, std::span<const std::complex<float>> outputs,
                           double scale) {
-    const auto magnitude = [scale](std::complex<float> output) -> double {
-        const double in_phase = scale * output.real();
-        const double quadrature = scale * output.imag();
-        return static_cast<float>(std::sqrt(in_phase * in_phase + quadrature * quadrature));
-    };
-
-    double result = 0;
-    for (std::size_t group = 0; group < rule.frame_count; ++group) {
+    const auto group_rms = [&](std::size_t group) -> double {
         const std::span members = outputs.subspan(group * rule.average_count, rule.average_count);
         double sum = 0;
         for (const auto output : members.first(members.size() - 1))
-            sum += magnitude(output) * magnitude(output);
-        const double rms = GroupRms(rule, sum, magnitude(members.back()));
+            sum += std::pow(Magnitude(output, scale), 2);
+        return GroupRms(rule, sum, Magnitude(members.back(), scale));
+    };
 
-        if (group == 0 || rule.frame_detector == FrameDetectorCode::kLast) {
-            result = rms;
-        } else if (rule.frame_detector == FrameDetectorCode::kAverage) {
-            result += rms;
-        } else {
-            result = rule.frame_detector == FrameDetectorCode::kMinimum ? std::min(result, rms)
-                                                                        : std::max(result, rms);
+    double result = group_rms(0);
+    for (std::size_t group = 1; group < rule.frame_count; ++group) {
+        switch (rule.frame_detector) {
+            case FrameDetectorCode::kLast: result = group_rms(group); break;
+            case FrameDetectorCode::kAverage: result += group_rms(group); break;
+            case FrameDetectorCode::kMinimum: result = std::min(result, group_rms(group)); break;
+            default: result = std::max(result, group_rms(group));
         }
     }
-    return static_cast<float>(rule.frame_detector == FrameDetectorCode::kAverage ? result / rule.frame_count
-                                                                                 : result);
+    if (rule.frame_detector == FrameDetectorCode::kAverage) result /= rule.frame_count;
+    return static_cast<float>(result);
 }
 
 }  // namespace vexo
