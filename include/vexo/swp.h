@@ -60,7 +60,8 @@ enum PointsPolicy {
     PointsPolicy_Close = 1, /**< The fastest plan with about as many points, or more. */
     /**
      * The host tunes a filter to each point in turn: exact, and slow. It turns `SpanTrim` on, and needs two
-     * points or more and a detector other than ::FrameDetector_MaxMinPair. Spans below 20 kHz take policy 0.
+     * points or more. Of ::FrameDetector_MaxMinPair it delivers only the maxima, and so half of the points.
+     * Spans below 20 kHz take policy 0.
      */
     PointsPolicy_FineStep = 2
 };
@@ -183,8 +184,8 @@ typedef struct SWP_EZProfile {
 VEXO_ASSERT_SIZE(SWP_EZProfile, 136);
 
 /**
- * The shape of a configured trace. With ::FrameDetector_MaxMinPair each frequency takes two of its points:
- * the maximum, then the minimum.
+ * The shape of a configured trace. With ::FrameDetector_MaxMinPair each frequency takes two of its points,
+ * the maximum and then the minimum, except under ::PointsPolicy_FineStep.
  */
 typedef struct SWP_TraceInfo {
     uint32_t TotalPoints;     /**< Points in a sweep: the size of a full-trace reader's arrays. */
@@ -267,9 +268,9 @@ VEXO_API int32_t SWP_EZProfileDeInit(DeviceObject** slot, SWP_EZProfile* profile
  * Plans a sweep and starts it, in place of whatever the receiver was doing. `out`, which may be `in`, gets
  * the applied profile, and only on success. Its `TracePoints` is still the request: size arrays by `info`.
  *
- * ::RC_InvalidConfiguration means a NaN or a model without a receiver, which both change nothing, or a
- * profile that no plan fits, such as one of more than 2^32 points. After that, and after a failure of the
- * link, no sweep is configured.
+ * ::RC_InvalidConfiguration means a NaN, a model without a receiver, or a profile that no plan fits, such as
+ * one of more than 2^32 points; nothing is sent or changed. After a failure of the link, no sweep is
+ * configured.
  */
 VEXO_API int32_t SWP_Configuration(DeviceObject** slot, const SWP_Profile* in, SWP_Profile* out,
                                    SWP_TraceInfo* info);

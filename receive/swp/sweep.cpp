@@ -12,6 +12,7 @@ namespace vexo {
 namespace {
 
 constexpr double kTimeoutMarginMs = 1000;
+constexpr std::uint8_t kBypassAmplitude = 1;
 
 void ConfigureVirtual(SweepState& sweep, const SWP_Profile& in, SWP_Profile& out, SWP_TraceInfo& info) {
     out = in;
@@ -26,11 +27,9 @@ Status PrepareBus(Bus& bus) {
     return SocketCodeOr(Bus_SetTransferSize(bus, kSweepPacketBytes / 1024), RC_BusTransferFailed);
 }
 
-SWP_Profile Admit(DeviceCore& core, SWP_Profile profile) {
-    if (profile.SyncMode == kExtendedSyncMode && !HasExtendedSync(QueryFittedOptions(core.bus)))
-        profile.SyncMode = 0;
-    if (!core.calibration.rfa) profile.CalibrationBypass |= 1;
-    return SWP_ClampProfile(core, profile);
+void DropUnfittedSyncMode(Bus& bus, SweepPlan& plan) {
+    if (plan.profile.SyncMode != kExtendedSyncMode || HasExtendedSync(QueryFittedOptions(bus))) return;
+    plan.profile.SyncMode = plan.record.sync_mode = 0;
 }
 
 // The fields that say nothing of this sweep stay as the host had them.
@@ -88,13 +87,15 @@ Status SWP_Configuration(DeviceCore& core, SweepState& sweep, const SWP_Profile&
     }
     if (!core.traits.receiver.fitted || HasNaN(in)) return RC_InvalidConfiguration;
 
-    sweep.reset();
-    VEXO_TRY(PrepareBus(core.bus));
-    const SWP_Profile clamped = Admit(core, in);
+    SWP_Profile clamped = SWP_ClampProfile(core, in);
+    if (!core.calibration.rfa) clamped.CalibrationBypass |= kBypassAmplitude;
     std::optional<SweepPlan> plan = SWP_PlanSweep(core, clamped);
     if (!plan) return RC_InvalidConfiguration;
-    Report(plan->info, info);
 
+    sweep.reset();
+    VEXO_TRY(PrepareBus(core.bus));
+    DropUnfittedSyncMode(core.bus, *plan);
+    Report(plan->info, info);
     VEXO_TRY(Start(core, *plan, ReadTimeoutMs(core, *plan, in.HopDelay)));
     AdoptReportedSyncMode(core, plan->profile);
     core.rx_ref_level_dbm = plan->profile.RefLevel;

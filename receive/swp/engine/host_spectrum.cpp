@@ -45,6 +45,10 @@ Status HostSpectrum::Measure(DeviceCore& core, FrameReader& reader, Frame& frame
         if (acquisitions == kTries * sub_bands_) return RC_PacketMismatch;
         VEXO_TRY(reader.Read(core, frame));
     }
+    // A fine step keeps no minima, so its points are single even where the packets announce pairs.
+    if (setup_.fine_step && CombiningOf(frame.info.hop).frame_detector == FrameDetectorCode::kMaxMinPair) {
+        frame.info.hop.data_type = static_cast<std::uint16_t>(FrameDetectorCode::kMaximum);
+    }
     return Detect(HopGeometry(frame.info, core.traits.firmware, hop_span_hz_), frame.info.hop, trace);
 }
 

@@ -12,6 +12,7 @@ constexpr Range kDerivedRbwsHz{1.0, 1e6};
 
 constexpr std::uint32_t kSmallHostFftSize = 262'144;
 constexpr std::uint32_t kMediumHostFftSize = 1'048'576;
+constexpr std::uint32_t kLargeHostFftSize = 4'194'304;
 
 double AutomaticRbwHz(double span_hz) {
     if (span_hz >= 750e6) return 300e3;
@@ -34,13 +35,15 @@ double ResolutionBandwidth(const SWP_Profile& profile, double span_hz) {
 
 void ResolveDetectors(const FirmwareTraits& firmware, SWP_Profile& profile) {
     if (firmware.lacks_min_max_pairs) {
-        if (profile.SweepDetector == SweepDetector_MinMaxPair)
+        if (profile.SweepDetector == SweepDetector_MinMaxPair) {
             profile.SweepDetector = SweepDetector_PeakSamplePair;
+        }
         if (profile.FrameDetector == FrameDetector_MaxMinPair) profile.FrameDetector = FrameDetector_Last;
     }
     if (profile.SweepDetectorEnable == 0) profile.SweepDetector = SweepDetector_PeakSamplePair;
-    if (profile.FrameDetector == FrameDetector_MaxMinPair && profile.SweepDetector != SweepDetector_Bypass)
+    if (profile.FrameDetector == FrameDetector_MaxMinPair && profile.SweepDetector != SweepDetector_Bypass) {
         profile.SweepDetector = SweepDetector_MinMaxPair;
+    }
 }
 
 void ResolveFineStep(double span_hz, SWP_Profile& profile) {
@@ -61,8 +64,9 @@ void ResolveRawSamples(SWP_Profile& profile) {
         profile.FrameDetector = FrameDetector_Maximum;
         profile.SweepTimeMode = SweepTimeMode_Fastest;
     }
-    if (profile.FFTStrategy < FFTStrategy_HostSmall || profile.FFTStrategy > FFTStrategy_HostLarge)
+    if (profile.FFTStrategy < FFTStrategy_HostSmall || profile.FFTStrategy > FFTStrategy_HostLarge) {
         profile.FFTStrategy = FFTStrategy_HostSmall;
+    }
 }
 
 std::optional<std::uint32_t> HostBelow(double threshold_hz, double rbw_hz, std::uint32_t fft_limit) {
@@ -93,11 +97,11 @@ SWP_Profile ResolveModes(const FirmwareTraits& firmware, SWP_Profile profile) {
 std::optional<std::uint32_t> HostFftLimit(const SWP_Profile& profile) {
     switch (profile.FFTStrategy) {
         case FFTStrategy_Auto: return HostBelow(40e3, profile.RBW, kMediumHostFftSize);
-        case FFTStrategy_PreferHost: return HostBelow(200e3, profile.RBW, kMaxHostFftSize);
+        case FFTStrategy_PreferHost: return HostBelow(200e3, profile.RBW, kLargeHostFftSize);
         case FFTStrategy_PreferInstrument: return HostBelow(6e3, profile.RBW, kMediumHostFftSize);
         case FFTStrategy_HostSmall: return kSmallHostFftSize;
         case FFTStrategy_HostMedium: return kMediumHostFftSize;
-        case FFTStrategy_HostLarge: return kMaxHostFftSize;
+        case FFTStrategy_HostLarge: return kLargeHostFftSize;
         default: return std::nullopt;
     }
 }

@@ -9,8 +9,6 @@
 
 namespace vexo {
 
-inline constexpr std::uint32_t kMaxHostFftSize = 4'194'304;
-
 // Takes a clamped profile.
 SWP_Profile ResolveModes(const FirmwareTraits& firmware, SWP_Profile profile);
 

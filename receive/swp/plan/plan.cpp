@@ -12,8 +12,9 @@
 namespace vexo {
 namespace {
 
-// The host holds a frame several times over. At 256 MiB a copy, this is as far as is safe.
-constexpr std::uint64_t kMaxFrameSamples = 1U << 25;
+// The host holds a frame's samples, and the bins made of them, several times over. At 256 MiB a copy, this is
+// as far as is safe.
+constexpr std::uint64_t kMaxFrameValues = 1U << 25;
 
 double AcquisitionsPerSweep(const DeviceCore& core, const SWP_Profile& profile, const HopPlan& hops) {
     if (profile.BandwidthDivider == BandwidthDivider_Off) return static_cast<double>(hops.grid.hops);
@@ -33,8 +34,9 @@ FrameCombining PlanFrames(const DeviceCore& core, HopPlan& hops, SweepPlan& plan
 
     plan.record.dwell_us = dwell.time_us;
     plan.info.FrameCount = static_cast<float>(dwell.frame_count) * average_count;
-    if (profile.SweepTimeMode == SweepTimeMode_Seconds)
+    if (profile.SweepTimeMode == SweepTimeMode_Seconds) {
         profile.SweepTime = acquisitions * dwell.time_us / 1e6;
+    }
 
     if (hops.fine_step) {
         hops.fine_step->combining = combining;
@@ -44,7 +46,7 @@ FrameCombining PlanFrames(const DeviceCore& core, HopPlan& hops, SweepPlan& plan
 }
 
 bool IsWithinReach(const HopPlan& hops) {
-    return hops.hop_bins <= kMaxHostFftSize && hops.frame_samples <= kMaxFrameSamples &&
+    return hops.hop_bins <= kMaxFrameValues && hops.frame_samples <= kMaxFrameValues &&
            Range<std::uint64_t>{1, UINT32_MAX / hops.split.hop_points}.Contains(hops.grid.hops);
 }
 

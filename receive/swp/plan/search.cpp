@@ -83,8 +83,9 @@ private:
         for (auto size = std::bit_ceil(std::max(samples, kMinInstrumentFftSize));
              size <= kMaxInstrumentFftSize; size *= 2) {
             if (UsableBins(size) < kMinHopBins) continue;
-            if (const Verdict verdict = Try(stage, samples, size); verdict != Verdict::kTooCoarse)
+            if (const Verdict verdict = Try(stage, samples, size); verdict != Verdict::kTooCoarse) {
                 return verdict;
+            }
         }
         return Verdict::kTooCoarse;
     }
@@ -124,7 +125,7 @@ private:
         const std::uint64_t wanted = Truncate<std::uint64_t>(covered_hz / RequestedStepHz()) / plan.grid.hops;
         plan.split =
             SWP_SplitHopPoints(goal_.profile.SweepDetector, wanted, plan.hop_bins / goal_.SubBandCount());
-        plan.split.hop_points *= EntriesPerPoint();
+        plan.split.hop_points *= goal_.EntriesPerPoint();
         latest_ = plan;
 
         const double points = static_cast<double>(plan.grid.hops) * plan.split.hop_points;
@@ -132,23 +133,15 @@ private:
     }
 
     bool MeetsPolicy(double points, double step_hz) const {
-        if (goal_.profile.PointsPolicy == PointsPolicy_Speed)
+        if (goal_.profile.PointsPolicy == PointsPolicy_Speed) {
             return step_hz < goal_.SpanHz() / kMinPointsInSpan;
-        return kCloseToRequest.Contains(RequestedEntries() / points) || step_hz <= RequestedStepHz();
+        }
+        const std::uint32_t requested = goal_.RequestedPoints() * goal_.EntriesPerPoint();
+        return kCloseToRequest.Contains(requested / points) || step_hz <= RequestedStepHz();
     }
 
     std::uint32_t UsableBins(std::uint32_t fft_size) const {
         return 2 * Truncate<std::uint32_t>(fft_size * goal_.UsableFraction() / goal_.IfNarrowing());
-    }
-
-    std::uint32_t EntriesPerPoint() const {
-        return goal_.profile.FrameDetector == FrameDetector_MaxMinPair ? 2 : 1;
-    }
-
-    // In whole pairs where points come in pairs, and then at least one cell's worth.
-    std::uint32_t RequestedEntries() const {
-        if (EntriesPerPoint() == 1) return goal_.profile.TracePoints;
-        return 2 * std::max(goal_.profile.TracePoints / 2, PointsPerCell(goal_.profile.SweepDetector));
     }
 
     double RequestedStepHz() const { return goal_.SpanHz() / goal_.profile.TracePoints; }

@@ -22,8 +22,9 @@ struct Steps {
 
 Steps LaySteps(const SearchGoal& goal, std::uint64_t trace_points) {
     const double fine_hz = goal.profile.RBW / kStepsPerRbw;
-    if (goal.profile.SweepDetector == SweepDetector_Bypass)
+    if (goal.profile.SweepDetector == SweepDetector_Bypass) {
         return {fine_hz, 1, Truncate<std::uint64_t>(goal.SpanHz() / fine_hz)};
+    }
 
     const double spacing_hz = goal.SpanHz() / static_cast<double>(trace_points - 1);
     const std::uint64_t per_point = spacing_hz > fine_hz ? Truncate<std::uint64_t>(spacing_hz / fine_hz) : 1;
@@ -61,8 +62,9 @@ std::optional<HopPlan> FitHop(const SearchGoal& goal, std::size_t stage, double 
         // Too few by one or two, so that the first count to fit is not passed over.
         const auto nearly_enough = Truncate<std::uint64_t>(goal.SpanHz() * least_points / band_hz);
         trace_points = std::max(trace_points + 1, nearly_enough);
-        if (goal.profile.SweepDetector == SweepDetector_Bypass || trace_points > UINT32_MAX)
+        if (goal.profile.SweepDetector == SweepDetector_Bypass || trace_points > UINT32_MAX) {
             return std::nullopt;
+        }
         steps = LaySteps(goal, trace_points);
     }
 
@@ -87,11 +89,10 @@ std::optional<HopPlan> FitHop(const SearchGoal& goal, std::size_t stage, double 
 }  // namespace
 
 std::optional<HopPlan> SearchFineStepHops(const SearchGoal& goal, const StageWindow& stages) {
-    // One point has no spacing, and the filter bank keeps no minima.
-    const bool spaced = goal.profile.TracePoints > 1 || goal.profile.SweepDetector == SweepDetector_Bypass;
-    if (!spaced || goal.profile.FrameDetector == FrameDetector_MaxMinPair) return std::nullopt;
+    // One point has no spacing.
+    std::uint64_t trace_points = goal.RequestedPoints();
+    if (trace_points == 1 && goal.profile.SweepDetector != SweepDetector_Bypass) return std::nullopt;
 
-    std::uint64_t trace_points = goal.profile.TracePoints;
     for (std::size_t stage = stages.start; stage < stages.last; ++stage) {
         const std::optional<HopPlan> plan = FitHop(goal, stage, 1, trace_points);
         if (!plan || plan->fine_step->decimation <= kMaxHostDecimation) return plan;

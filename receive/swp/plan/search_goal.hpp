@@ -1,6 +1,7 @@
 // What the searches for FFT hops and for fine-step hops both start from.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,16 @@ struct SearchGoal {
 
     // Each row of IF gain divides that further.
     std::uint32_t IfNarrowing() const { return profile.IFGainRow + 1U; }
+
+    std::uint32_t EntriesPerPoint() const {
+        return profile.FrameDetector == FrameDetector_MaxMinPair ? 2 : 1;
+    }
+
+    // The profile counts entries. Where two make a point, one cell's worth of points is the least.
+    std::uint32_t RequestedPoints() const {
+        if (EntriesPerPoint() == 1) return profile.TracePoints;
+        return std::max(profile.TracePoints / 2, PointsPerCell(profile.SweepDetector));
+    }
 
     const SWP_Profile& profile;
     std::int64_t half_adc_rate_hz;

@@ -216,7 +216,7 @@ TEST(SweepConfiguration, ANaNChangesNothing) {
     EXPECT_EQ(host.ReadHop().status, RC_Ok);
 }
 
-TEST(SweepConfiguration, AProfileWithoutAPlanLeavesNoSweep) {
+TEST(SweepConfiguration, AProfileWithoutAPlanLeavesTheSweepRunning) {
     SweepHost host;
     const std::vector<std::function<void(SWP_Profile&)>> changes{
         [](SWP_Profile& profile) { profile.PointsPolicy = PointsPolicy_FineStep, profile.TracePoints = 1; },
@@ -229,7 +229,7 @@ TEST(SweepConfiguration, AProfileWithoutAPlanLeavesNoSweep) {
         change(host.profile);
         EXPECT_EQ(host.Configure(), RC_InvalidConfiguration);
         EXPECT_EQ(host.applied.RBW, 1e6);
-        EXPECT_EQ(host.ReadSweep().status, RC_InvalidConfiguration);
+        EXPECT_EQ(host.ReadSweep().status, RC_Ok);
     }
 }
 

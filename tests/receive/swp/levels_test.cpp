@@ -161,6 +161,17 @@ TEST(SweepLevel, MaxMinPairsShareAFrequencyAndItsCorrection) {
     }
 }
 
+TEST(SweepLevel, AFineStepDeliversTheMaximaOfMaxMinPairs) {
+    SweepHost host;
+    host.PlayTone(2e9, kToneDbm);
+    Measure(host, Path::kFineStep, 2e9);
+    host.profile.FrameDetector = FrameDetector_MaxMinPair;
+    host.profile.TracePoints = 400;
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    EXPECT_EQ(host.info.TotalPoints, 200U);
+    host.ExpectTone(host.ReadSweep(), 2e9, kToneDbm);
+}
+
 TEST(SweepLevel, IndexReportFindsAToneInsideAWideCell) {
     SweepHost host;
     host.PlayTone(3.0123e9, kToneDbm);
