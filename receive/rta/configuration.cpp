@@ -52,7 +52,10 @@ void RTA_EZProfileDeInit(const DeviceCore& core, RTA_EZProfile& profile) {
 
 Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& in, RTA_Profile& out,
                          RTA_FrameInfo& info) {
-    if (!core.traits.receiver.fitted || RTA_HasNaN(in)) return RC_InvalidConfiguration;
+    if (!core.traits.receiver.fitted || HasNaN(in) ||
+        AnyNaN(in.RBW, in.VBW, in.FrameCountParam, in.FrameTime)) {
+        return RC_InvalidConfiguration;
+    }
     VEXO_TRY(BeginStreamConfiguration(core.bus, kTransferKb, kRtaPacketSize));
     RTA_Profile profile = ResolveProfile(core, in, RTA_ClampProfile);
 

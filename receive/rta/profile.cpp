@@ -138,13 +138,6 @@ void RTA_ProfileDeInit(const DeviceCore& core, RTA_Profile& profile) {
     profile.FrameTime = 1;
 }
 
-bool RTA_HasNaN(const RTA_Profile& profile) {
-    return HasNaN(profile) || (profile.RBWMode != kLargestFftMode && AnyNaN(profile.RBW)) ||
-           (profile.VBWMode == VBWMode_Manual && AnyNaN(profile.VBW)) ||
-           (profile.FrameCountMode >= kCountEntered && AnyNaN(profile.FrameCountParam)) ||
-           (profile.TriggerMode == TriggerMode_Counted && AnyNaN(profile.FrameTime));
-}
-
 void RTA_ClampProfile(const DeviceCore& core, RTA_Profile& profile) {
     constexpr Range kBandwidthHz{1.0, 10e6};
     // The packets of the longest frame can still be counted in 32 bits.

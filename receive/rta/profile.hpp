@@ -13,9 +13,6 @@ inline constexpr std::uint32_t kLevelCodes = 256;
 
 void RTA_ProfileDeInit(const DeviceCore& core, RTA_Profile& profile);
 
-// Only in a field that the other settings make use of.
-bool RTA_HasNaN(const RTA_Profile& profile);
-
 void RTA_ClampProfile(const DeviceCore& core, RTA_Profile& profile);
 
 // Takes a profile from ResolveProfile, and gives it the values that the record ends up with. The record

@@ -51,16 +51,13 @@ void CopySharedEzFields(const From& from, To& to) {
     to.SyncMode = from.SyncMode;
 }
 
-// Only in a field that the other settings make use of.
+// A manual attenuation replaces the reference level, which may then hold anything.
 template <typename Profile>
 bool HasNaN(const Profile& profile) {
-    const bool power_trigger = profile.TriggerSource == TriggerSource_PowerLevel;
-    const bool own_qdc_terms = profile.QDCMode > QDCMode_Off && profile.QDCMode != QDCMode_Calibrated;
-    return AnyNaN(profile.CenterFreq, profile.RefClockFreq, profile.TriggerDelay, profile.PostTriggerTime,
-                  profile.TriggerWindow, profile.RepeatPeriod) ||
-           (profile.Atten < 0 && AnyNaN(profile.RefLevel)) ||
-           (power_trigger && AnyNaN(profile.TriggerLevel, profile.PreTriggerTime)) ||
-           (own_qdc_terms && AnyNaN(profile.QDCTerm1, profile.QDCTerm2, profile.QDCTerm3));
+    return (profile.Atten < 0 && AnyNaN(profile.RefLevel)) ||
+           AnyNaN(profile.CenterFreq, profile.RefClockFreq, profile.TriggerLevel, profile.PreTriggerTime,
+                  profile.TriggerDelay, profile.PostTriggerTime, profile.TriggerWindow, profile.RepeatPeriod,
+                  profile.QDCTerm1, profile.QDCTerm2, profile.QDCTerm3);
 }
 
 template <typename Profile>

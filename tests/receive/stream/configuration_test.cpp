@@ -179,13 +179,12 @@ TEST(StreamConfiguration, LaterCommandsCarryTheSyncStateThatWasFound) {
 TEST(StreamConfiguration, FailureLeavesTheProfileAloneAndTheModeUnconfigured) {
     ForEachMode([](Rig& rig, auto& mode) {
         EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
-        mode.profile.TriggerDelay = NAN;
-        EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration);
+        for (double* field : {&mode.profile.TriggerDelay, &mode.profile.TriggerLevel}) {
+            *field = NAN;
+            EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration);
+            *field = 0;
+        }
         EXPECT_THAT(rig.Log().Summary(), IsEmpty());
-
-        // A field that nothing uses may hold anything.
-        mode.profile.TriggerDelay = 0;
-        mode.profile.TriggerLevel = NAN;
         ASSERT_EQ(mode.Configure(), RC_Ok);
 
         rig.Faults().RefuseInstruction(sim::kStartRx);
