@@ -40,16 +40,17 @@ Status DET_Configuration(DeviceCore& core, DetState& state, const DET_Profile& i
     VEXO_TRY(BeginSampledConfiguration(core.bus, in.TriggerMode, in.SampleCount));
     DET_Profile profile = ResolveProfile(core, in, DET_ClampProfile);
 
-    state.applied.reset();
     VEXO_TRY(DET_BuildHardwareConfig(core, profile, core.rx_config, info));
+    state.host_points = std::min(state.host_points, info.PointsPerPacket);
     const std::uint32_t packet_ms = PacketMilliseconds(core.rx_config, info.PointsPerPacket);
     VEXO_TRY(
         PrepareStreamReads(core, in.TriggerMode, info.PacketCount, std::max(profile.BusTimeout, packet_ms)));
 
-    VEXO_TRY(StartStream(core, in, profile, out));
-    core.amplitude = {};
-    state.applied = {out, info};
-    return RC_Ok;
+    return StartStream(core, in, profile, out, [&] {
+        core.amplitude = {};
+        state.profile = out;
+        state.host_points = info.PointsPerPacket;
+    });
 }
 
 Status DET_EZConfiguration(DeviceCore& core, DetState& state, const DET_EZProfile& in, DET_EZProfile& out,
@@ -63,8 +64,8 @@ Status DET_EZConfiguration(DeviceCore& core, DetState& state, const DET_EZProfil
 
 Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, float& scale,
                           TriggerInfo& trigger, MeasAuxInfo& aux) {
-    if (!state.applied) return RC_InvalidConfiguration;
-    const auto& [profile, info] = *state.applied;
+    if (!state.profile) return RC_InvalidConfiguration;
+    const DET_Profile& profile = *state.profile;
 
     Packet packet;
     VEXO_TRY(ReadPacketOfType(core, PacketType::kPowerDetector, packet));
@@ -75,7 +76,7 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
     const DetectorBlock& block = packet.info.detector;
     const std::size_t count =
         std::min<std::uint64_t>(block.point_count, packet.info.payload_bytes / sizeof(float));
-    if (count > info.PointsPerPacket) return RC_PacketMismatch;
+    if (count > state.host_points) return RC_PacketMismatch;
     CopyPoints(packet.body, {points, count});
     scale = state.scale.Update(core, profile.IFGainRow, profile.IFGainColumn, 1 / kWideUnitsPerCount);
     trigger = packet.info.trigger;

@@ -9,12 +9,8 @@
 namespace vexo {
 
 struct DetState {
-    struct Applied {
-        DET_Profile profile;
-        DET_Info info;
-    };
-
-    std::optional<Applied> applied;
+    std::optional<DET_Profile> profile;  // the last that was applied
+    std::uint32_t host_points = 0;       // the room that the host was told to keep for a packet
     ScaleTracker scale;
 };
 

@@ -24,7 +24,14 @@ void KeepApplied(const IQS_Profile& profile, const IQS_StreamInfo& info, IqsStat
     state.configured = state.changed = true;
 }
 
-Status ConfigureVirtualSource(IqsState& state, const IQS_Profile& in, IQS_StreamInfo& info) {
+// Where a configuration puts what it tells its caller.
+struct Report {
+    IQS_Profile& profile;
+    IQS_StreamInfo& info;
+    std::optional<std::uint32_t>& block_bytes;  // the room that the caller keeps for a block
+};
+
+Status ConfigureVirtualSource(IqsState& state, const IQS_Profile& in, const Report& out) {
     if (in.SampleCount > VirtualIqSource::kMaxSamples) return RC_InvalidConfiguration;
     IQS_Profile profile = in;
     if (in.DataFormat > IQDataFormat_Int32) profile.DataFormat = state.profile.DataFormat;
@@ -33,36 +40,39 @@ Status ConfigureVirtualSource(IqsState& state, const IQS_Profile& in, IQS_Stream
     SetSampleRate(in.NativeSampleRate / std::max(in.Decimation, 1U), block);
     SetCounts(SplitIntoPackets(in.SampleCount, BytesPerIqPair(profile.DataFormat), UINT32_MAX), block);
     KeepApplied(profile, block, state);
-    info.SamplesPerPacket = block.SamplesPerPacket;
+    // A host learns only the count, and goes by the format that it asked for.
+    out.info.SamplesPerPacket = block.SamplesPerPacket;
+    out.block_bytes = block.SamplesPerPacket * BytesPerIqPair(in.DataFormat);
     return RC_Ok;
 }
 
-Status ConfigureInstrument(DeviceCore& core, IqsState& state, const IQS_Profile& in, IQS_Profile& out,
-                           IQS_StreamInfo& info) {
+Status ConfigureInstrument(DeviceCore& core, IqsState& state, const IQS_Profile& in, const Report& out) {
     VEXO_TRY(BeginSampledConfiguration(core.bus, in.TriggerMode, in.SampleCount));
     IQS_Profile profile = ResolveProfile(core, in, IQS_ClampProfile);
 
-    state.configured = false;
+    IQS_StreamInfo& info = out.info;
     VEXO_TRY(IQS_BuildHardwareConfig(core, profile, core.rx_config, info));
+    if (out.block_bytes) out.block_bytes = std::min(*out.block_bytes, info.BytesPerPacket);
     core.amplitude = {};
     const std::uint32_t packet_ms = PacketMilliseconds(core.rx_config, info.SamplesPerPacket);
     VEXO_TRY(
         PrepareStreamReads(core, in.TriggerMode, info.PacketCount, std::max(profile.BusTimeout, packet_ms)));
 
     SetSampleRate(profile.NativeSampleRate / profile.Decimation, info);
-    VEXO_TRY(StartStream(core, in, profile, out));
-    KeepApplied(out, info, state);
+    VEXO_TRY(StartStream(core, in, profile, out.profile, [&] {
+        KeepApplied(out.profile, info, state);
+        out.block_bytes = info.BytesPerPacket;
+    }));
     if (core.traits.receiver.settles_after_iq_start) Sleep(kSettlingTime);
     return RC_Ok;
 }
 
-Status Configure(DeviceCore& core, IqsState& state, const IQS_Profile& in, IQS_Profile& out,
-                 IQS_StreamInfo& info) {
+Status Configure(DeviceCore& core, IqsState& state, const IQS_Profile& in, const Report& out) {
     if (!core.traits.receiver.fitted || HasNaN(in) || AnyNaN(in.NativeSampleRate)) {
         return RC_InvalidConfiguration;
     }
-    return core.bus.IsVirtual() ? ConfigureVirtualSource(state, in, info)
-                                : ConfigureInstrument(core, state, in, out, info);
+    return core.bus.IsVirtual() ? ConfigureVirtualSource(state, in, out)
+                                : ConfigureInstrument(core, state, in, out);
 }
 
 }  // namespace
@@ -76,19 +86,13 @@ void IQS_EZProfileDeInit(const DeviceCore& core, IQS_EZProfile& profile) {
 Status ConfigureIqStream(DeviceCore& core, IqsState& state, const IQS_Profile& profile) {
     IQS_Profile applied{};
     IQS_StreamInfo info{};
-    return Configure(core, state, profile, applied, info);
+    std::optional<std::uint32_t> block_bytes;
+    return Configure(core, state, profile, {applied, info, block_bytes});
 }
 
 Status IQS_Configuration(DeviceCore& core, IqsState& state, const IQS_Profile& in, IQS_Profile& out,
                          IQS_StreamInfo& info) {
-    const Status status = Configure(core, state, in, out, info);
-    if (!state.configured) state.host_block_bytes.reset();
-    VEXO_TRY(status);
-
-    // On the virtual bus a host learns only the count, and goes by the format that it asked for.
-    state.host_block_bytes =
-        core.bus.IsVirtual() ? info.SamplesPerPacket * BytesPerIqPair(in.DataFormat) : info.BytesPerPacket;
-    return RC_Ok;
+    return Configure(core, state, in, {out, info, state.host_block_bytes});
 }
 
 Status IQS_EZConfiguration(DeviceCore& core, IqsState& state, const IQS_EZProfile& in, IQS_EZProfile& out,

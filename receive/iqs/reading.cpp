@@ -103,7 +103,7 @@ Status IQS_GetIQStream(DeviceCore& core, IqsState& state, void*& samples, float&
 }
 
 Status IQS_GetIQStream_Data(DeviceCore& core, IqsState& state, void* samples) {
-    if (!state.configured || !state.host_block_bytes) return RC_InvalidConfiguration;
+    if (!state.host_block_bytes) return RC_InvalidConfiguration;
     IQStream stream{};
     const Status status = IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo);
     if (status != RC_Ok && status != RC_OverRange) return status;

@@ -40,6 +40,18 @@ Status PrepareIfCorrection(DeviceCore& core) {
     return RC_Ok;
 }
 
+RtaRoom SmallerOf(const RtaRoom& one, const RtaRoom& other) {
+    return {.points_per_line = std::min(one.points_per_line, other.points_per_line),
+            .lines = std::min(one.lines, other.lines),
+            .fft_size = std::min(one.fft_size, other.fft_size)};
+}
+
+// Another mode's record has other things where the bins are looked up.
+bool CanDrawMask(const RtaState& state, const RxHardwareConfig& record) {
+    return state.host_room && record.output_kind == OutputKind::kRealTimeSpectrum &&
+           record.Load<RealTimeSettings>().fft_size <= state.host_room->fft_size;
+}
+
 }  // namespace
 
 void RTA_EZProfileDeInit(const DeviceCore& core, RTA_EZProfile& profile) {
@@ -59,17 +71,17 @@ Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& i
     VEXO_TRY(BeginStreamConfiguration(core.bus, kTransferKb, kRtaPacketSize));
     RTA_Profile profile = ResolveProfile(core, in, RTA_ClampProfile);
 
-    state = {};
     VEXO_TRY(RTA_BuildHardwareConfig(core, profile, core.rx_config, info));
+    const RtaRoom room{
+        .points_per_line = info.PointsPerLine, .lines = info.LinesPerPacket, .fft_size = info.FFTSize};
+    if (state.host_room) state.host_room = SmallerOf(*state.host_room, room);
     const auto packet_ms = Truncate<std::uint32_t>(std::ceil(1000 * info.PacketTime));
     VEXO_TRY(PrepareStreamReads(core, in.TriggerMode, info.PacketsPerFrame,
                                 std::max(profile.BusTimeout, packet_ms)));
     VEXO_TRY(PrepareIfCorrection(core));
     core.amplitude = {};
 
-    VEXO_TRY(StartStream(core, in, profile, out));
-    state.frames = info;
-    return RC_Ok;
+    return StartStream(core, in, profile, out, [&] { state = {.host_room = room}; });
 }
 
 Status RTA_EZConfiguration(DeviceCore& core, RtaState& state, const RTA_EZProfile& in, RTA_EZProfile& out,
@@ -85,10 +97,7 @@ Status RTA_SpectrumMaskTrigger_SetMask(DeviceCore& core, RtaState& state,
                                        std::span<const double> frequencies_hz,
                                        std::span<const float> levels_dbm, double* mask_frequencies_hz,
                                        float* mask_levels_dbm) {
-    // Another mode's record has other things where the bins are looked up.
-    if (!state.frames || core.rx_config.output_kind != OutputKind::kRealTimeSpectrum) {
-        return RC_InvalidConfiguration;
-    }
+    if (!CanDrawMask(state, core.rx_config)) return RC_InvalidConfiguration;
     VEXO_TRY(CheckMaskPoints(frequencies_hz, levels_dbm));
     VEXO_TRY(RefreshDeviceState(core));
     core.amplitude.Store(core.state.Temperature);

@@ -33,9 +33,9 @@ Status DeliverPacket(DeviceCore& core, RtaState& state, const Packet& packet, co
     VEXO_TRY(StatusWord(core.state).Fault());
 
     const std::uint64_t points = PointsPerLine(packet.info.real_time);
-    if (points == 0 || points > state.frames->PointsPerLine) return RC_PacketMismatch;
+    if (points == 0 || points > state.host_room->points_per_line) return RC_PacketMismatch;
     const std::size_t lines = packet.info.payload_bytes / points;
-    if (lines > state.frames->LinesPerPacket) return RC_PacketMismatch;
+    if (lines > state.host_room->lines) return RC_PacketMismatch;
 
     if (!core.amplitude.BypassesAmplitude() && core.amplitude.Follow(core.state.Temperature)) {
         state.level_offset_dbm = LevelOffsetDbm(core.calibration, core.state);
@@ -51,7 +51,7 @@ Status DeliverPacket(DeviceCore& core, RtaState& state, const Packet& packet, co
 }
 
 Status ReadPacket(DeviceCore& core, const RtaState& state, Packet& packet) {
-    if (!state.frames) return RC_InvalidConfiguration;
+    if (!state.host_room) return RC_InvalidConfiguration;
     return ReadPacketOfType(core, PacketType::kRealTimeSpectrum, packet);
 }
 

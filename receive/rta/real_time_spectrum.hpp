@@ -8,8 +8,15 @@
 
 namespace vexo {
 
+// The sizes that the host was told to make its arrays for.
+struct RtaRoom {
+    std::uint32_t points_per_line;
+    std::uint32_t lines;
+    std::uint32_t fft_size;
+};
+
 struct RtaState {
-    std::optional<RTA_FrameInfo> frames;  // of the configuration in force
+    std::optional<RtaRoom> host_room;  // once a configuration has been applied
     std::uint64_t packets_delivered = 0;
     float level_offset_dbm = 0;
 };

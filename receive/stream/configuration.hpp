@@ -1,4 +1,7 @@
 // The steps of configuring a streaming mode, in the order that every mode takes them.
+//
+// A configuration that fails leaves the one before it to be read. It may have told the host new sizes by
+// then, and the host's arrays can follow either, so the readers keep within the smaller.
 #pragma once
 
 #include <cstdint>
@@ -57,22 +60,33 @@ PowerTrigger WantedPowerTrigger(const Profile& in, const ProfileLimits& limits) 
             .post_trigger_s = limits.post_trigger_time_s.Clamp(in.PostTriggerTime)};
 }
 
-// Starts the receiver with the record that was built from `profile`, and tells the host what was applied.
-// `out` is written once the instrument has taken the record, even if the power trigger then fails.
+// Starts a running receiver again, with a threshold for the gain that it reports.
 template <typename Profile>
-[[nodiscard]] Status StartStream(DeviceCore& core, const Profile& in, const Profile& profile, Profile& out) {
-    PowerTrigger trigger = WantedPowerTrigger(in, core.limits);
+[[nodiscard]] Status ArmPowerTrigger(DeviceCore& core, const PowerTrigger& wanted, Profile& out) {
+    VEXO_TRY(RefreshDeviceState(core));
+    const PowerTrigger applied = WritePowerTrigger(wanted, ReportedSampleScale(core), core.rx_config);
+    out.TriggerLevel = applied.level_dbm;
+    out.PreTriggerTime = applied.pre_trigger_s;
+    out.PostTriggerTime = applied.post_trigger_s;
+    return Device_ConfigureAndStart(core);
+}
+
+// Starts the receiver with the record that was built from `profile`. Once the instrument has taken it, even
+// if the power trigger then fails, `out` says what was applied and `keep()` makes that the mode's
+// configuration.
+template <typename Profile>
+[[nodiscard]] Status StartStream(DeviceCore& core, const Profile& in, const Profile& profile, Profile& out,
+                                 auto keep) {
+    const PowerTrigger trigger = WantedPowerTrigger(in, core.limits);
     VEXO_TRY(Device_ConfigureAndStart(core));
     core.rx_ref_level_dbm = profile.RefLevel;
     out = profile;
     out.Decimation /= core.traits.receiver.hardware_decimation;
     AdoptReportedSyncMode(core, out);
-    if (profile.TriggerSource != TriggerSource_PowerLevel) return RC_Ok;
 
-    const Status status = ArmPowerTrigger(core, trigger);
-    out.TriggerLevel = trigger.level_dbm;
-    out.PreTriggerTime = trigger.pre_trigger_s;
-    out.PostTriggerTime = trigger.post_trigger_s;
+    const Status status =
+        profile.TriggerSource == TriggerSource_PowerLevel ? ArmPowerTrigger(core, trigger, out) : RC_Ok;
+    keep();
     return status;
 }
 

@@ -14,10 +14,10 @@ struct PowerTrigger {
     double post_trigger_s;
 };
 
-// Writes the trigger into the record, and returns what that has made of it. `sample_scale` is an int16's.
-PowerTrigger WritePowerTrigger(PowerTrigger wanted, float sample_scale, RxHardwareConfig& record);
+// The scale of an int16 sample with the gain of the cached state and the IF gain of the record.
+float ReportedSampleScale(const DeviceCore& core);
 
-// Does so for the gain that a running receiver reports, and starts it again. `trigger` becomes the one sent.
-[[nodiscard]] Status ArmPowerTrigger(DeviceCore& core, PowerTrigger& trigger);
+// Writes the trigger into the record, and returns what that has made of it.
+PowerTrigger WritePowerTrigger(PowerTrigger wanted, float sample_scale, RxHardwareConfig& record);
 
 }  // namespace vexo

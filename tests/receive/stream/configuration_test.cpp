@@ -148,7 +148,7 @@ TEST(StreamConfiguration, PowerTriggerCountsAndThresholdStayInRange) {
         // The real-time spectrum asks once before it starts.
         rig.Faults().RefuseQuery(149, {.skip = std::is_same_v<decltype(mode), Rta&>});
         EXPECT_EQ(mode.Configure(), RC_BusTransferFailed);
-        EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
+        EXPECT_EQ(mode.applied.PreTriggerTime, 0);
     });
 }
 
@@ -176,7 +176,7 @@ TEST(StreamConfiguration, LaterCommandsCarryTheSyncStateThatWasFound) {
     });
 }
 
-TEST(StreamConfiguration, FailureLeavesTheProfileAloneAndTheModeUnconfigured) {
+TEST(StreamConfiguration, FailureLeavesTheLastConfigurationAsItWas) {
     ForEachMode([](Rig& rig, auto& mode) {
         EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
         for (double* field : {&mode.profile.TriggerDelay, &mode.profile.TriggerLevel}) {
@@ -187,13 +187,39 @@ TEST(StreamConfiguration, FailureLeavesTheProfileAloneAndTheModeUnconfigured) {
         EXPECT_THAT(rig.Log().Summary(), IsEmpty());
         ASSERT_EQ(mode.Configure(), RC_Ok);
 
-        rig.Faults().RefuseInstruction(sim::kStartRx);
+        rig.Faults().RefuseInstruction(sim::kStopRx);
         mode.profile.CenterFreq = 2e9;
         EXPECT_EQ(mode.Configure(), RC_DeviceNotReady);
         EXPECT_EQ(mode.applied.CenterFreq, 1e9);
-        EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
+        EXPECT_EQ(mode.Read(), RC_Ok);
     });
     ForEachMode([](Rig&, auto& mode) { EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration); }, 80);
+}
+
+TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) {
+    Rig rig(Link::kEthernet);
+    ASSERT_EQ(rig.Open(), RC_Ok);
+    const auto shrink_and_fail = [&](auto& mode, auto& size) {
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        size -= size / 16;
+        rig.Faults().RefuseInstruction(sim::kStopRx, {.times = 1});
+        ASSERT_EQ(mode.Configure(), RC_DeviceNotReady);
+    };
+    Det det(rig);
+    det.profile.SampleCount = 3000;
+    shrink_and_fail(det, det.profile.SampleCount);
+    EXPECT_EQ(det.Read(), RC_PacketMismatch);
+
+    Rta rta(rig);
+    rta.profile.FrameTime = 2e-3;
+    shrink_and_fail(rta, rta.profile.FrameTime);
+    EXPECT_EQ(rta.Read(), RC_PacketMismatch);
+
+    Iqs iqs(rig);
+    iqs.profile.SampleCount = 3000;
+    shrink_and_fail(iqs, iqs.profile.SampleCount);
+    std::vector<std::uint8_t> block(iqs.info.BytesPerPacket);
+    EXPECT_EQ(IQS_GetIQStream_Data(iqs.device, block.data()), RC_PacketMismatch);
 }
 
 // `out` may be `in`, and a short profile must send what the full one with the same values sends.
