@@ -245,6 +245,12 @@ TEST_F(VirtualIq, MakesAToneOfAnyLengthInItsOwnBuffer) {
     std::int32_t pairs[4];
     ASSERT_EQ(IQS_GetIQStream_Data(&device_, pairs), RC_Ok);
     EXPECT_NEAR(pairs[3] - pairs[2], -50, 1);
+
+    profile_.DataFormat = IQDataFormat_Int8;
+    ASSERT_EQ(Configure(), RC_Ok);
+    pairs[1] = 7;
+    EXPECT_EQ(IQS_GetIQStream_Data(&device_, pairs), RC_Ok);
+    EXPECT_EQ(pairs[1], 7);
 }
 
 TEST_F(VirtualIq, RefusesWhatItCannotMake) {
