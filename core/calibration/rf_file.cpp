@@ -12,7 +12,6 @@ namespace vexo {
 namespace {
 
 constexpr std::string_view kRefClockKey = "*RefClkFreq";
-constexpr Range kRefClockRangeHz{9'999'000.0, 10'001'000.0};
 
 // Far more than any real band has. A band without curves could otherwise claim any number.
 constexpr Range<std::uint32_t> kGridPoints{0, 1 << 22};

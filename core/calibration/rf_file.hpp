@@ -5,8 +5,12 @@
 
 #include "core/calibration/cal_file.hpp"
 #include "core/calibration/receiver_calibration.hpp"
+#include "support/numeric.hpp"
 
 namespace vexo {
+
+// What the file's reference clock is held to when it is read.
+inline constexpr Range kRefClockRangeHz{9'999'000.0, 10'001'000.0};
 
 // A calibration with nothing in it but this file. Throws CalFileError.
 ReceiverCalibration ParseRfCalFile(std::string_view text);

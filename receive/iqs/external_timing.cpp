@@ -68,7 +68,7 @@ Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const Referen
     if (!store) return RC_Ok;
 
     VEXO_TRY(CalFile_WriteRefClkFreq(core.cal_files, ref_clock_hz));
-    core.calibration.ref_clock_hz = kRefClockLimitsHz.Clamp(ref_clock_hz);
+    core.calibration.ref_clock_hz = kRefClockRangeHz.Clamp(ref_clock_hz);
     return RC_Ok;
 }
 

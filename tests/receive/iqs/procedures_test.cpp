@@ -96,6 +96,10 @@ TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
     ASSERT_EQ(rig_.Open(), RC_Ok);
     EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
 
+    // A wrong interval moves the default no further than the next open would.
+    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 1, 3, 1, &measured_hz), RC_Ok);
+    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 9'999'000);
+
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 1, 0, &measured_hz), RC_NotSupported);
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0, 5, 0, &measured_hz), RC_NotSupported);
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, NAN, 5, 0, &measured_hz), RC_NotSupported);
