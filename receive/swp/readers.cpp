@@ -44,8 +44,8 @@ Status ReadFirstHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
 }
 
 void Write(const Hop& hop, TraceArrays out, std::size_t first_point) {
-    std::ranges::copy(hop.frequencies_hz, out.frequencies_hz + first_point);
-    std::ranges::copy(hop.levels_dbm, out.levels_dbm + first_point);
+    std::copy_n(hop.frequencies_hz.data(), hop.frequencies_hz.size(), out.frequencies_hz + first_point);
+    std::copy_n(hop.levels_dbm.data(), hop.levels_dbm.size(), out.levels_dbm + first_point);
 }
 
 void WritePadded(const Hop& hop, TraceArrays out, std::size_t hop_points) {
@@ -110,7 +110,8 @@ Status SWP_GetPartialSweep_PM1(DeviceCore& core, SweepState& sweep, SWP_PartialR
     record.RawScale = hop.raw_scale;
     if (sweep->profile.TraceMode != TraceMode_RawSamples) record.RawSamples = nullptr;
     if (record.RawSamples != nullptr)
-        std::ranges::copy(hop.raw_samples, static_cast<std::uint8_t*>(record.RawSamples));
+        std::copy_n(hop.raw_samples.data(), hop.raw_samples.size(),
+                    static_cast<std::uint8_t*>(record.RawSamples));
     return hop.status;
 }
 

@@ -11,7 +11,7 @@ namespace {
 using Values = std::span<const float>;
 
 void Merge(Values frame, std::span<float> held, auto combine) {
-    std::ranges::transform(held, frame, held.begin(), combine);
+    for (std::size_t bin = 0; bin < held.size(); ++bin) held[bin] = combine(held[bin], frame[bin]);
 }
 
 void SWP_CombineLast(Values frame, std::vector<float>& held) {
@@ -91,12 +91,11 @@ bool FrameCombiner::AveragePower(const FrameCombining& rule, std::uint32_t numbe
     const std::uint32_t in_group = number % rule.average_count;
     if (in_group == 0) power_sums_.assign(frame.size(), 0);
     if (in_group + 1 < rule.average_count) {
-        std::ranges::transform(power_sums_, frame, power_sums_.begin(),
-                               [](double sum, double value) { return sum + value * value; });
+        for (std::size_t bin = 0; bin < frame.size(); ++bin) power_sums_[bin] += std::pow(frame[bin], 2);
         return false;
     }
-    std::ranges::transform(power_sums_, frame, frame.begin(),
-                           [rule](double sum, double last) { return GroupRms(rule, sum, last); });
+    for (std::size_t bin = 0; bin < frame.size(); ++bin)
+        frame[bin] = GroupRms(rule, power_sums_[bin], frame[bin]);
     return true;
 }
 

@@ -1,8 +1,5 @@
 #include "receive/swp/engine/level_correction.hpp"
 
-#include <algorithm>
-#include <functional>
-
 #include "core/calibration/if_correction.hpp"
 #include "dsp/samples.hpp"
 
@@ -31,7 +28,8 @@ void LevelCorrection::Apply(DeviceCore& core, const PacketInfo& packet, const Ho
     if (core.amplitude.BypassesRfCorrection()) return;
 
     const std::span corrections_db = corrections_db_.Row(packet.hop.hop_index);
-    std::ranges::transform(trace.levels_db, corrections_db, trace.levels_db.begin(), std::plus());
+    const std::span levels_db(trace.levels_db);
+    for (std::size_t entry = 0; entry < levels_db.size(); ++entry) levels_db[entry] += corrections_db[entry];
     trace.peak.level_db += corrections_db[trace.peak.index];
 }
 

@@ -287,7 +287,7 @@ TEST_F(SweepReaders, HoldsKeepTheExtremeOfEveryHopUntilTheyAreReset) {
         ExpectTone(ReadSweep(), kToneHz, -20);
         ExpectTone(ReadSweep(), kToneHz, extreme_dbm);
         ExpectTone(ReadSweep(), kToneHz, extreme_dbm);
-        SWP_ResetTraceHold(rig.Handle());
+        SWP_MaxHoldReset(rig.Handle());
         ExpectTone(ReadSweep(), kToneHz, -30);
     }
 }
