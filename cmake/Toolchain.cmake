@@ -35,3 +35,7 @@ if(VEXO_SANITIZE)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=${VEXO_SANITIZE})
 endif()
+
+if(VEXO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/bus/model_traits.hpp"
 #include "core/calibration/cal_file.hpp"
 #include "core/calibration/receiver_calibration.hpp"
 
@@ -12,6 +13,11 @@ struct IfCalOptions {
     bool old_firmware = false;     // it expects a unity table first in group A, and has no extended tables
     bool smooth_response = false;  // the model uses a smoothed response at wide resolution bandwidths
 };
+
+inline IfCalOptions IfCalOptionsOf(const ModelTraits& traits) {
+    return {.old_firmware = traits.firmware.old_if_tables,
+            .smooth_response = traits.receiver.smooths_if_response};
+}
 
 // Sets `ifa` and this file's share of the two strategies, or throws CalFileError and changes nothing.
 void ParseIfCalFile(std::string_view text, IfCalOptions options, ReceiverCalibration& calibration);

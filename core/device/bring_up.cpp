@@ -58,8 +58,7 @@ Status Identify(DeviceCore& core, BootInfo& report) {
 }
 
 Status LoadReceiverCalibration(DeviceCore& core, BootInfo& report) {
-    const IfCalOptions options{.old_firmware = core.traits.firmware.old_if_tables,
-                               .smooth_response = core.traits.receiver.smooths_if_response};
+    const IfCalOptions options = IfCalOptionsOf(core.traits);
     VEXO_TRY(WarnUnless(RC_RFCalFileMissing, CalFile_LoadRFACal(core.cal_files, core.calibration), report));
     VEXO_TRY(WarnUnless(RC_IFCalFileMissing, CalFile_LoadIFACal(core.cal_files, options, core.calibration),
                         report));

@@ -28,24 +28,6 @@ constexpr std::size_t kFrameCountOffset = 100;  // in the frame header
 constexpr microseconds kShortestPause{20};
 constexpr microseconds kLongestPause{1000};
 
-Bytes EncodeReply(const std::optional<Bytes>& answer) {
-    Bytes reply(kReplyBytes);
-    Put<std::int32_t>(reply, 1, answer ? 0 : kFailed);
-    if (answer) std::ranges::copy(*answer, reply.begin() + kStatusEnd);
-    return reply;
-}
-
-// Every frame carries a whole read, with or without a packet in it.
-Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read) {
-    Bytes frame(kFrameHeadBytes + bytes_per_read);
-    Put<std::uint8_t>(frame, 0, 1);
-    Put(frame, 1, status);
-    Put(frame, kStatusEnd + kFrameCountOffset, bytes_per_read);
-    std::copy_n(packet.begin(), std::min<std::size_t>(packet.size(), bytes_per_read),
-                frame.begin() + kFrameHeadBytes);
-    return frame;
-}
-
 class Connection {
 public:
     Connection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead)
@@ -166,6 +148,23 @@ private:
 };
 
 }  // namespace
+
+Bytes EncodeReply(const std::optional<Bytes>& answer) {
+    Bytes reply(kReplyBytes);
+    Put<std::int32_t>(reply, 1, answer ? 0 : kFailed);
+    if (answer) std::ranges::copy(*answer, reply.begin() + kStatusEnd);
+    return reply;
+}
+
+Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read) {
+    Bytes frame(kFrameHeadBytes + bytes_per_read);
+    Put<std::uint8_t>(frame, 0, 1);
+    Put(frame, 1, status);
+    Put(frame, kStatusEnd + kFrameCountOffset, bytes_per_read);
+    std::copy_n(packet.begin(), std::min<std::size_t>(packet.size(), bytes_per_read),
+                frame.begin() + kFrameHeadBytes);
+    return frame;
+}
 
 void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead) {
     try {

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "simulator/instrument.hpp"
 #include "simulator/tcp/socket.hpp"
 
 namespace vexo::sim {
+
+// Without an answer it is a refusal.
+Bytes EncodeReply(const std::optional<Bytes>& answer);
+
+// Every frame carries a whole read, with or without a packet in it.
+Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read);
 
 // Speaks the Ethernet protocol on one connection until it ends. No frame is sent while the host has
 // `frames_ahead` of them still to read; with kAlways only the socket's buffers hold the stream back.

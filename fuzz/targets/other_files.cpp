@@ -1,0 +1,125 @@
+// The files of the transmitter, the network analyser and the peak search, each loaded and then put to use.
+
+#include "core/calibration/vna_table.hpp"
+#include "fuzz/harness/script.hpp"
+#include "fuzz/harness/target.hpp"
+#include "receive/meas/full_span_search.hpp"
+#include "simulator/transmitter/cal_files.hpp"
+#include "tests/harness/scratch_directory.hpp"
+
+namespace vexo::fuzz {
+namespace {
+
+constexpr int kSteps = 2;
+constexpr std::size_t kMostPackets = 40;
+
+// Writes the text where the device looks for a kind of calibration file.
+std::string Place(Device& device, CalFileKind kind, std::string_view text) {
+    static const test::ScratchDirectory folder;
+    CalFileLocation& location = device.object.core.cal_files;
+    location = {.directory = folder.Path(), .uid = kGenericCalUID};
+    return folder.Write(CalFile_GetPath(location, kind).filename(), text);
+}
+
+void LoadLevels(Device& device, std::string_view text) {
+    Place(device, CalFileKind::kTxLevel, text);
+    CalFile_LoadTXLCal(device.object.core.cal_files, device.object.sig.levels);
+    SIG_DownloadCalibrationData(device.Slot());
+}
+
+void LoadKitAndStoredTerms(Device& device, std::string_view text) {
+    Place(device, CalFileKind::kVnaKit, text);
+    Place(device, CalFileKind::kVnaTerms, text);
+    VnaCalData files;
+    CalFile_LoadVCK(device.object.core.cal_files, files);
+    CalFile_LoadVCR(device.object.core.cal_files, files);
+    device.object.vna.correction = VnaCorrection(std::move(files));
+}
+
+void LoadAndSaveTerms(Device& device, std::string_view text) {
+    const std::string path = Place(device, CalFileKind::kVnaTerms, text);
+    if (VNA_LoadCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return;
+    if (VNA_SaveCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return;
+    Expect(VNA_LoadCalibrationData(device.Slot(), path.c_str()) == RC_Ok, "saved terms cannot be loaded");
+}
+
+void DownloadWaveform(Device& device, std::string_view contents) {
+    VSG_DownloadRecord record;
+    VSG_Download_IQFile(device.Slot(), Place(device, CalFileKind::kTxLevel, contents).c_str(), &record);
+}
+
+void LoadCorrections(Device& device, std::string_view text) {
+    Place(device, CalFileKind::kCorrection, text);
+    MEAS_LoadFile_CorrectData(device.Slot());
+    ApplyCorrection(device.object.meas_correction, {.frequency_hz = 1e9, .power_dbm = -30},
+                    device.object.core.state.Temperature);
+}
+
+std::string CorrectionFile() {
+    return "Clock\t10000001.5\nRecords\t2\n#Offsets\n"
+           "1 0 500000000 -100 0 -10 60 0.5 -20\n2 500000000 2000000000 -100 0 -10 60 -0.25 10\n";
+}
+
+std::string SmallLevelFile() {
+    return "#Levels\n*2 1 2 2 4\n-20 -10\n0 5000\n1000000000 2000000000 2 1000000000\n"
+           "1 -20 0 -20500 40 10 10 3\n2 -20 0 -20250 41 10 10 3\n1 -10 0 -9500 0 10 10 3\n2 -10 0 -9750 1 "
+           "10 10 3\n"
+           "1 -20 0 -20500 44 12 10 3\n2 -20 0 -20250 45 12 10 3\n1 -10 0 -9500 4 12 10 3\n2 -10 0 -9750 5 "
+           "12 10 3\n";
+}
+
+std::string WaveformFile() {
+    const auto chunk = [](std::string_view name, std::uint32_t bytes) {
+        return Seed().AddText(name).Add(bytes).AddText(std::string(bytes, '\1'));
+    };
+    Seed file = Seed().AddText("RIFF....WAVE");
+    for (const Seed& part : {chunk("fmt ", 16), chunk("LIST", 6), chunk("data", 200)}) {
+        file.AddBytes(part.Contents());
+    }
+    return std::string(Input(file.Contents()).RestAsText());
+}
+
+struct Kind {
+    void (*load)(Device&, std::string_view);
+    std::string (*example)();
+};
+
+constexpr std::array kKinds{
+    Kind{LoadLevels, SmallLevelFile},
+    Kind{LoadKitAndStoredTerms, sim::StoredTermsCalText},
+    Kind{LoadAndSaveTerms, sim::StoredTermsCalText},
+    Kind{DownloadWaveform, WaveformFile},
+    Kind{LoadCorrections, CorrectionFile},
+};
+
+// The mode is set up both before the file is loaded and after it.
+void Run(Input input) {
+    const Kind& kind = kKinds[input.Choice(kKinds.size())];
+    const Example& example = TakeExample(input, kTransmissions);
+    const Seed script = Seed().Add(input.Take<std::array<Step, kSteps>>());
+
+    Device device(example.unit);
+    device.object.core.state.Temperature = input.Take<Temperature>();
+    Configure(device.Slot(), example.profile);
+    kind.load(device, input.RestAsText());
+    Input steps(script.Contents());
+    RunScript(device, example.profile, steps, kSteps, kMostPackets);
+}
+
+std::vector<Seed> Seeds() {
+    constexpr Temperature kRoomTemperature = 2500;
+    std::vector<Seed> seeds;
+    for (std::size_t kind = 0; kind < kKinds.size(); ++kind) {
+        for (std::size_t example = 0; example < Examples(kTransmissions).size(); ++example) {
+            Seed& seed = seeds.emplace_back().AddChoice(kind).AddChoice(example);
+            AddSteps(seed, 2, kSteps);
+            seed.Add(kRoomTemperature).AddText(kKinds[kind].example());
+        }
+    }
+    return seeds;
+}
+
+const Target kTarget("other_files", Run, Seeds);
+
+}  // namespace
+}  // namespace vexo::fuzz
