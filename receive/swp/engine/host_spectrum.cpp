@@ -27,6 +27,10 @@ FrameCombining CombiningOf(const HopBlock& block) {
             .average_weight = block.average_weight};
 }
 
+std::uint32_t FramesOf(const FrameCombining& rule) {
+    return std::uint32_t{rule.average_count} * rule.frame_count;
+}
+
 }  // namespace
 
 HostSpectrum::HostSpectrum(const HopSetup& hops, const HostSetup& setup)
@@ -57,7 +61,7 @@ Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, F
     const FrameCombining announced = CombiningOf(frame.info.hop);
     const bool single = setup_.fine_step || announced.frame_detector == FrameDetectorCode::kEveryFrame;
     const FrameCombining rule = single ? kSingleFrame : announced;
-    const std::uint32_t frames = std::uint32_t{rule.average_count} * rule.frame_count;
+    const std::uint32_t frames = FramesOf(rule);
 
     std::uint32_t combined = 0;
     for (std::uint64_t read = 1;; ++read) {
@@ -65,6 +69,8 @@ Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, F
         if (!FitsSetup(frame) || index >= frames) return RC_PacketMismatch;
 
         const bool in_step = !frame.follows_gap && index == combined % kFrameIndices;
+        // Were it the first frame's count that is false, no later hop would ever reach it.
+        if (!in_step && !single && FramesOf(CombiningOf(frame.info.hop)) != frames) return RC_PacketMismatch;
         if (!in_step) combined = 0;
         if (!in_step || frame.opens_run) stitcher_.Restart();
         if (index == combined % kFrameIndices) AddFrame(core, frame, rule, combined++);
