@@ -83,6 +83,8 @@ public:
         return values;
     }
 
+    bool AtEnd() const { return position_ == text_.size(); }
+
     // Throws the CalFileError for the present line.
     [[noreturn]] void Reject(std::string_view expected) const;
 

@@ -92,6 +92,8 @@ TxlCalData ParseTxLevelFile(std::string_view text) {
     for (auto& entries : data.entries) {
         while (entries.size() < entry_count) entries.push_back(ReadEntry(scanner, measured));
     }
+    // With entries to spare a count is wrong, and codes would stand at the wrong level or temperature.
+    if (scanner.TryNumber<std::int64_t>()) scanner.Reject("no more entries than the counts give");
     return data;
 }
 

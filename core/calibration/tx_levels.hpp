@@ -20,7 +20,7 @@ struct TxFreqSegment {
 };
 
 struct TxLevelEntry {
-    std::array<std::uint8_t, 4> codes{};  // three attenuators, in quarters of a dB, and a path code
+    std::array<std::uint8_t, 4> codes{};  // three attenuators, in quarters of a dB, and the switches
     float fine_db = 0;                    // the measured level less the nominal one
 };
 

@@ -26,7 +26,8 @@ struct VnaCalTable {
 
     std::int64_t start_hz = 0;
     std::int64_t step_hz = 0;     // from a file it may be anything, 0 included
-    std::vector<VnaCalRow> rows;  // one for each frequency; there may be none
+    std::int64_t points = 0;      // of the grid, and so of a file that is written
+    std::vector<VnaCalRow> rows;  // one for each point, and perhaps more
 };
 
 struct VnaCalData {
@@ -34,8 +35,13 @@ struct VnaCalData {
     std::optional<VnaCalTable> stored_terms;
 };
 
-// Columns that the file does not have keep the values of `defaults`. Throws CalFileError.
+// Columns that the file does not have keep the values of `defaults`. Text may follow the last point.
+// Throws CalFileError.
 VnaCalTable ParseVnaCalFile(std::string_view text, const VnaCalRow& defaults);
+
+// For a file that the host names, which must be numbers to its end. The points and columns that it does not
+// have stay as in `previous`. Throws CalFileError.
+VnaCalTable ParseSavedTerms(std::string_view text, const VnaCalTable& previous);
 
 // Nothing if a value does not fit the file's 32-bit millionths.
 std::optional<std::string> FormatVnaCalFile(const VnaCalTable& table);

@@ -122,7 +122,8 @@ VEXO_API int32_t VNA_Calibration_Done(DeviceObject** slot);
 VEXO_API int32_t VNA_SaveCalibrationData(DeviceObject** slot, const char* path);
 
 /**
- * Replaces the error terms with those of a saved file. Configure the grid that it was saved on first.
+ * Replaces the error terms with those of a saved file, for as many points as it has. Configure the grid
+ * that it was saved on first.
  * @return ::RC_Failed if the file cannot be read or is damaged. The terms then stay as they were.
  */
 VEXO_API int32_t VNA_LoadCalibrationData(DeviceObject** slot, const char* path);

@@ -115,7 +115,8 @@ VEXO_API int32_t VSG_Download_SetStartAddress(DeviceObject** slot, uint32_t addr
 
 /**
  * Downloads the "data" chunk of a WAV file with I and Q as its two 16-bit channels. It goes in transfers of
- * 16384 bytes, and without framing the last is filled up with zeros. A file of any size may be used.
+ * 16384 bytes, and without framing the last is filled up with zeros. Frames carry addresses in groups of 1, 2
+ * or 4 (see `SampleWidth` in ::SIG_Profile), and drop an incomplete last group. A file may be of any size.
  * @return ::RC_Failed, with nothing sent and `record` untouched, if the file cannot be opened, has no data
  *         chunk or is shorter than it claims. The first transfer to fail ends the download with the code of
  *         SIG_SendIQStream().

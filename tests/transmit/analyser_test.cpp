@@ -175,6 +175,7 @@ TEST_P(AnalyserTest, StoredTermsServeFromTheOpenAndSurviveBadFiles) {
     folder_.Write("terms.txt", "100000 100000 2 8\n100000 0 0 0 0 1 0 1 0\n200000 0 zero");
     EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
     EXPECT_EQ(VNA_SaveCalibrationData(rig_.Handle(), (path_ + "/below").c_str()), RC_Failed);
+    ASSERT_EQ(Apply(), RC_Ok);  // another grid than theirs, which must leave no trace
     ExpectBothModesToRead(TrueReflection, TrueTransmission);
 
     const std::string too_large = "1 1 1 8\n1 3000000000 0 0 0 1 0 1 0\n";

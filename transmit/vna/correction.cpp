@@ -19,6 +19,10 @@ VnaCalRow RowOr(const std::vector<VnaCalRow>& rows, std::size_t index, const Vna
     return index < rows.size() ? rows[index] : otherwise;
 }
 
+void GrowTo(std::vector<VnaCalRow>& rows, std::size_t count, const VnaCalRow& filler) {
+    if (rows.size() < count) rows.resize(count, filler);
+}
+
 bool Refuse(const std::filesystem::path& path, std::string_view reason) {
     Complain(path.string() + ' ' + std::string(reason));
     return false;
@@ -32,23 +36,25 @@ VnaCorrection::VnaCorrection(VnaCalData files)
 
 void VnaCorrection::StoreStandard(std::uint32_t standard, std::size_t index, std::complex<double> raw) {
     if (standard > VNA_Standard_Through) return;
-    if (index >= standards_.size()) standards_.resize(index + 1, kNotMeasured);
+    GrowTo(standards_, index + 1, kNotMeasured);
     standards_[index][standard] = raw;
 }
 
 void VnaCorrection::ComputeTerms(const VNA_Info& sweep) {
     VNA_ResampleCalibration(sweep);
-    VnaCalTable terms{.start_hz = Truncate<std::int64_t>(sweep.StartFreq),
-                      .step_hz = Truncate<std::int64_t>(sweep.StepFreq)};
-    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index) {
-        terms.rows.push_back(
-            VNA_ComputeErrorTerms(RowOr(standards_, index, kNotMeasured), kit_on_grid_[index]));
+    kit_follows_grid_ = false;
+    terms_.start_hz = Truncate<std::int64_t>(sweep.StartFreq);
+    terms_.step_hz = Truncate<std::int64_t>(sweep.StepFreq);
+    terms_.points = sweep.Points;
+    GrowTo(terms_.rows, sweep.Points, kNeutralTerms);
+    for (std::int32_t index = 0; index < sweep.Points; ++index) {
+        terms_.rows[index] =
+            VNA_ComputeErrorTerms(RowOr(standards_, index, kNotMeasured), kit_on_grid_[index]);
     }
-    terms_ = std::move(terms);
 }
 
 void VnaCorrection::NoteGrid(const VNA_Info& sweep) {
-    if (kit_on_grid_.empty() && !terms_.rows.empty()) VNA_ResampleCalibration(sweep);
+    if (kit_follows_grid_ && !terms_.rows.empty()) VNA_ResampleCalibration(sweep);
 }
 
 std::complex<double> VnaCorrection::Apply(std::complex<double> raw, std::size_t index,
@@ -68,14 +74,15 @@ bool VnaCorrection::Load(const std::filesystem::path& path, const VNA_Info& swee
     const std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return Refuse(path, "cannot be read");
     return CalFile_Parse(path, *text, [&](std::string_view contents) {
-        terms_ = ParseVnaCalFile(contents, kNeutralTerms);
+        terms_ = ParseSavedTerms(contents, terms_);
         VNA_ResampleCalibration(sweep);
+        kit_follows_grid_ = sweep.Points == 0;
     });
 }
 
 void VnaCorrection::VNA_ResampleCalibration(const VNA_Info& sweep) {
-    kit_on_grid_.resize(sweep.Points);
-    for (std::size_t index = 0; index < kit_on_grid_.size(); ++index) {
+    GrowTo(kit_on_grid_, sweep.Points, kIdealKit);
+    for (std::int32_t index = 0; index < sweep.Points; ++index) {
         kit_on_grid_[index] = KitAt(kit_, FrequencyAt(sweep, index));
     }
 }

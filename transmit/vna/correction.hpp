@@ -21,10 +21,10 @@ public:
     // A number that is no VNA_Standard is ignored.
     void StoreStandard(std::uint32_t standard, std::size_t index, std::complex<double> raw);
 
-    // Replaces the terms with those of the standards stored so far.
+    // Replaces the terms of the sweep's points with those of the standards stored so far.
     void ComputeTerms(const VNA_Info& sweep);
 
-    // Terms that came before any grid get their kit values from the first one.
+    // Terms that came before any grid take their kit values from whichever is configured.
     void NoteGrid(const VNA_Info& sweep);
 
     // The raw ratio where there are no terms.
@@ -41,6 +41,7 @@ private:
     std::vector<VnaCalRow> kit_on_grid_;
     std::vector<VnaCalRow> standards_;
     VnaCalTable terms_;
+    bool kit_follows_grid_ = true;
 };
 
 }  // namespace vexo

@@ -45,7 +45,7 @@ TEST(IqFile, GivesTheTermsOfTheNextFrequencyUp) {
 }
 
 TEST(VnaFile, IsWrittenByteForByteAndReadBack) {
-    VnaCalTable table{1'000'999, 500'500, {{0.5 - 0.0000015i, 0.25, -1i, 2147.0 + 1i}, kNeutralTerms}};
+    VnaCalTable table{1'000'999, 500'500, 2, {{0.5 - 0.0000015i, 0.25, -1i, 2147.0 + 1i}, kNeutralTerms}};
     const std::string text =
         "1000\t500\t2\t8\n"
         "1000\t500000\t-1\t250000\t0\t0\t-1000000   2147000000\t1000000\n"
@@ -53,7 +53,7 @@ TEST(VnaFile, IsWrittenByteForByteAndReadBack) {
     EXPECT_EQ(FormatVnaCalFile(table), text);
 
     table.rows[0][0].imag(-0.000001);
-    EXPECT_THAT(ParseVnaCalFile(text, kIdealKit), FieldsAre(1'000'000, 500'000, table.rows));
+    EXPECT_THAT(ParseVnaCalFile(text, kIdealKit), FieldsAre(1'000'000, 500'000, 2, table.rows));
 
     for (const double unfit : {2147.483648, -2147.483649, double{NAN}}) {
         table.rows[1][3].imag(unfit);
@@ -69,8 +69,29 @@ TEST(VnaFile, MayHaveFewerOrMoreColumnsButNoGaps) {
         ElementsAre(kNeutralTerms, kNeutralTerms));
 
     for (const char* text : {"", "1 1 2 1 1 5 2", "1 1 1 2 1 0.5 0", "1 1 10001 0", "1 1 -1 8", "1 1 1 -1 1",
-                             "9223372036854775807 1 0 8"}) {
+                             "1 9223372036854775 0 8"}) {
         EXPECT_THROW(ParseVnaCalFile(text, kIdealKit), CalFileError) << text;
+    }
+}
+
+TEST(VnaFile, IsReadToItsLastNumber) {
+    const VnaCalTable table = ParseVnaCalFile("1 1 1 1  1 500000  2 250000  Measured on Monday", kIdealKit);
+    EXPECT_EQ(table.points, 1);
+    EXPECT_THAT(table.rows, testing::SizeIs(2));
+
+    std::string longest = "1 1 1 0";
+    for (int point = 0; point < VnaCalTable::kMaxPoints; ++point) longest += " 1";
+    EXPECT_NO_THROW(ParseVnaCalFile(longest, kIdealKit));
+    EXPECT_THROW(ParseVnaCalFile(longest + " 1", kIdealKit), CalFileError);
+}
+
+TEST(VnaFile, SavedTermsGoOverThePreviousOnesAndAreAllNumbers) {
+    const VnaCalRow old{0.1, 0.2, 0.3, 0.4};
+    const VnaCalTable previous{.points = 2, .rows = {old, old}};
+    EXPECT_THAT(ParseSavedTerms("5 7 1 1  5 500000 \r\n", previous),
+                FieldsAre(5000, 7000, 1, ElementsAre(VnaCalRow{0.5, 0.2, 0.3, 0.4}, old)));
+    for (const char* text : {"5 7 1 1  5 0.5", "5 7 1 1  5 500000 end"}) {
+        EXPECT_THROW(ParseSavedTerms(text, previous), CalFileError) << text;
     }
 }
 
@@ -95,7 +116,7 @@ TEST(TxLevelFile, ComesWithOrWithoutMeasuredLevels) {
 }
 
 // An entry left unset would mean no attenuation at all.
-TEST(TxLevelFile, IsRefusedUnlessEveryEntryIsThere) {
+TEST(TxLevelFile, IsRefusedUnlessItHasExactlyItsEntries) {
     const std::string file = kTxHead + Repeated("100 1 2 3 4\n", 6);
     const std::pair<const char*, const char*> damage[] = {
         {"100 1 2 3 4\n", ""},      {"*", ""},
@@ -105,6 +126,8 @@ TEST(TxLevelFile, IsRefusedUnlessEveryEntryIsThere) {
     for (const auto& [good, bad] : damage) {
         EXPECT_THROW(ParseTxLevelFile(Replaced(file, good, bad)), CalFileError) << good;
     }
+    EXPECT_THROW(ParseTxLevelFile(file + "100 1 2 3 4\n"), CalFileError);
+    EXPECT_NO_THROW(ParseTxLevelFile(file + "End of table"));
 }
 
 TEST(CorrectionFile, HasAClockAndUpToAHundredRecords) {
