@@ -26,13 +26,14 @@ CorrectionRecord ReadRecord(Scanner& scanner) {
 CorrectionTable ParseCorrectionFile(std::string_view text) {
     Scanner scanner(text);
     CorrectionTable table;
-    scanner.Label();
+    scanner.ResumeAfter('\t');
     table.ref_clock_hz = scanner.TryNumber<double>().value_or(kNominalRefClockHz);
-    scanner.Label();
+    scanner.ResumeAfter('\t');
     const std::int64_t count = scanner.TryNumber<std::int64_t>().value_or(0);
     if (count < 0 || count > kMaxRecords) scanner.Reject("0 to " + std::to_string(kMaxRecords) + " records");
 
-    scanner.SkipHeading('#');
+    scanner.ResumeAfter('#');
+    scanner.SkipLine();
     while (std::ssize(table.records) < count) table.records.push_back(ReadRecord(scanner));
     return table;
 }

@@ -26,7 +26,7 @@ struct CorrectionTable {
     std::vector<CorrectionRecord> records;
 };
 
-// A file whose first two entries cannot be read has no records. Throws CalFileError for a bad record.
+// A clock or a count that cannot be read keeps its default. Throws CalFileError for a bad record.
 CorrectionTable ParseCorrectionFile(std::string_view text);
 
 // There is only a generic file. RC_Ok, or RC_IFCalFileMissing with `table` as it is before any load.

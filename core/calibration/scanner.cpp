@@ -89,6 +89,12 @@ void Scanner::SkipCharacter() {
     if (!failed_) ++position_;
 }
 
+void Scanner::ResumeAfter(char mark) {
+    position_ = std::min(text_.find(mark, position_), text_.size());
+    failed_ = false;
+    SkipCharacter();
+}
+
 void Scanner::SkipWhiteSpace() {
     while (!failed_ && position_ < text_.size() && IsWhiteSpace(text_[position_])) ++position_;
 }

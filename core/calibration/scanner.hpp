@@ -34,6 +34,9 @@ public:
     void SkipLine();
     void SkipCharacter();
 
+    // Passes the next `mark`, however near or far. If there is one, earlier failures are forgotten.
+    void ResumeAfter(char mark);
+
     // Passes the next line that has `mark` in it.
     void SkipHeading(char mark) {
         SkipTo(mark);
