@@ -99,7 +99,9 @@ Status Acquire(DeviceCore& core, IqsState& stream, std::span<std::int16_t> value
     while (!values.empty()) {
         VEXO_TRY(IQS_GetIQStream_PM1(core, stream, block));
         const std::size_t pairs = std::min<std::size_t>(stream.info.SamplesPerPacket, values.size() / 2);
-        if (block.StreamInfo.SamplesPerPacket < pairs) return RC_PacketMismatch;
+        // A packet that does not count its samples is taken to hold those that are due.
+        const std::size_t counted = block.StreamInfo.SamplesPerPacket;
+        if (counted != 0 && counted < pairs) return RC_PacketMismatch;
         std::copy_n(static_cast<const std::int16_t*>(block.IQSampleData), 2 * pairs, values.begin());
         values = values.subspan(2 * pairs);
     }

@@ -189,6 +189,25 @@ TEST_P(PeakSearchTest, AllowsForTheHardwaresOwnDecimation) {
     EXPECT_THAT(search.found, Is(kStrong));
 }
 
+TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamplesButNotOneThatCountsNone) {
+    Rig rig(GetParam());
+    Search search(rig);
+    const auto search_with_count = [&](std::uint64_t samples) {
+        constexpr std::size_t kMorePacketsThanASearch = 20'000;
+        rig.Faults().Clear();
+        for (std::size_t packet = 0; packet < kMorePacketsThanASearch; ++packet) {
+            rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
+                if (sim::Get<sim::PacketType>(bytes, 0x1C) != sim::PacketType::kIq) return;
+                sim::Put(bytes, sim::Get<std::uint32_t>(bytes, 0x24) - sim::kTrailerBytes + 0x3C, samples);
+            });
+        }
+        return search.FullSpan();
+    };
+    EXPECT_EQ(search_with_count(0), RC_Ok);
+    EXPECT_THAT(search.found, Is(kStrong));
+    EXPECT_EQ(search_with_count(4096), RC_PacketMismatch);
+}
+
 TEST_P(PeakSearchTest, AppliesTheCorrectionFileOnRequest) {
     // The file serves a whole model, so each run has one of its own.
     const bool usb = GetParam() == Link::kUsb;
