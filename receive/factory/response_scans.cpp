@@ -7,15 +7,24 @@
 namespace vexo {
 namespace {
 
-// Hands each acquisition of one scan to `take`, with its place in the order of arrival.
+std::uint32_t HopPoints(const ScanPlan& plan) {
+    return plan.record.Load<SweepSettings>().hop_points;
+}
+
+// Hands `take` each acquisition's place in the order of arrival, its hop index, and the highest of the
+// `searched_points` levels about its middle.
 template <typename Take>
-Status ReadScan(DeviceCore& core, const ScanPlan& plan, ScanSummary& summary, Take&& take) {
-    HopEngine engine({.hop_count = plan.points, .hop_points = plan.record.Load<SweepSettings>().hop_points});
+Status ReadScan(DeviceCore& core, const ScanPlan& plan, std::size_t searched_points, ScanSummary& summary,
+                Take&& take) {
+    const std::uint32_t hop_points = HopPoints(plan);
+    const std::size_t first = hop_points / 2 - searched_points / 2;
+    HopEngine engine({.hop_count = plan.points, .hop_points = hop_points, .levels_only = true});
     for (std::uint32_t point = 0; point < plan.points; ++point) {
         Hop hop;
         VEXO_TRY(engine.SWP_AcquireHop(core, hop));
+        if (hop.levels_dbm.size() < first + searched_points) return RC_PacketMismatch;
         VEXO_TRY(summary.Note(hop.status));
-        take(point, hop);
+        take(point, hop.index, std::ranges::max(hop.levels_dbm.subspan(first, searched_points)));
     }
     return RC_Ok;
 }
@@ -26,10 +35,11 @@ Status CAL_GetIFResponse(DeviceCore& core, const CalScanState& scan, std::span<d
                          std::span<float> levels_db, float& peak_db) {
     if (!scan.Runs(core, ScanKind::kIfResponse)) return RC_InvalidConfiguration;
     ScanSummary summary;
-    VEXO_TRY(ReadScan(core, *scan.plan, summary, [&](std::uint32_t point, const Hop& hop) {
-        frequencies_hz[hop.index] = scan.plan->segments.front().FrequencyHz(point);
-        levels_db[hop.index] = std::ranges::max(hop.levels_dbm);
-    }));
+    const auto store = [&](std::uint32_t point, std::uint32_t hop_index, float level_db) {
+        frequencies_hz[hop_index] = scan.plan->segments.front().FrequencyHz(point);
+        levels_db[hop_index] = level_db;
+    };
+    VEXO_TRY(ReadScan(core, *scan.plan, HopPoints(*scan.plan), summary, store));
 
     const float highest_db = std::ranges::max(levels_db);
     for (float& level_db : levels_db) level_db -= highest_db;
@@ -41,10 +51,10 @@ Status CAL_GetRFResponse(DeviceCore& core, const CalScanState& scan, std::span<d
                          std::span<float> levels_db) {
     if (!scan.Runs(core, ScanKind::kRfResponse)) return RC_InvalidConfiguration;
     ScanSummary summary;
-    VEXO_TRY(ReadScan(core, *scan.plan, summary, [&](std::uint32_t point, const Hop& hop) {
-        const std::size_t first = hop.levels_dbm.size() / 2 - kRfSearchPoints / 2;
-        levels_db[point] = std::ranges::max(hop.levels_dbm.subspan(first, kRfSearchPoints));
-    }));
+    const auto store = [&](std::uint32_t point, std::uint32_t, float level_db) {
+        levels_db[point] = level_db;
+    };
+    VEXO_TRY(ReadScan(core, *scan.plan, kRfSearchPoints, summary, store));
 
     auto frequency_hz = frequencies_hz.begin();
     for (const ScanSegment& band : scan.plan->segments) {

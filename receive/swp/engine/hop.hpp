@@ -54,13 +54,14 @@ struct HostSetup {
     std::optional<FineStep> fine_step;
 };
 
-// The first two fields are enough for a scan of the instrument's own spectra that bypasses calibration.
+// The first three fields are enough for a scan of the instrument's own spectra that bypasses calibration.
 struct HopSetup {
     double StepHz() const { return hop_span_hz / hop_points; }
 
     std::uint32_t hop_count = 0;
     std::uint32_t hop_points = 0;
-    double start_hz = 0;  // of the first hop
+    bool levels_only = false;  // no frequencies and no peak, and a hop may have fewer points
+    double start_hz = 0;       // of the first hop
     double hop_span_hz = 0;
     std::uint32_t trace_mode = TraceMode_Normal;
     bool keep_descriptors = false;

@@ -55,7 +55,9 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
 // Fills the trace with uncalibrated levels, and leaves the hop's last frame in `frame`.
 Status HopEngine::Measure(DeviceCore& core, Frame& frame) {
     VEXO_TRY(reader_.Read(core, frame));
-    if (frame.info.type == PacketType::kSpectrum) {
+    if (frame.info.type == PacketType::kSpectrum && setup_.levels_only) {
+        VEXO_TRY(DecodeInstrumentLevels(frame, setup_.hop_points, trace_));
+    } else if (frame.info.type == PacketType::kSpectrum) {
         const HopGeometry geometry(frame.info, core.traits.firmware, setup_.hop_span_hz);
         VEXO_TRY(DecodeInstrumentSpectrum(frame, geometry, trace_));
     } else {

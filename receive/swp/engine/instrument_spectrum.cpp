@@ -113,18 +113,27 @@ Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool
 
 }  // namespace
 
+Status DecodeInstrumentLevels(const Packet& packet, std::uint32_t most, HopTrace& trace) {
+    const HopBlock& block = packet.info.hop;
+    const Payload payload(packet);
+    if (block.value_count == 0 || block.value_count > most || !payload.HasValues()) return RC_PacketMismatch;
+
+    trace.levels_db.resize(block.value_count);
+    payload.CopyValues(trace.levels_db);
+    AmplitudesToDecibels(trace.levels_db, 0);
+    trace.pending_offset_db = -AmplitudeToDecibels(static_cast<float>(block.normaliser));
+    return RC_Ok;
+}
+
 Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometry, HopTrace& trace) {
     const HopBlock& block = packet.info.hop;
     const Payload payload(packet);
     const std::size_t peak_index = payload.Swapped(block.peak_index);
-    if (block.value_count != trace.levels_db.size() || !payload.HasValues() ||
-        peak_index >= block.value_count)
+    if (block.value_count != trace.levels_db.size() || peak_index >= block.value_count)
         return RC_PacketMismatch;
 
-    payload.CopyValues(trace.levels_db);
-    AmplitudesToDecibels(trace.levels_db, 0);
+    VEXO_TRY(DecodeInstrumentLevels(packet, block.value_count, trace));
     trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(block.peak)};
-    trace.pending_offset_db = -AmplitudeToDecibels(static_cast<float>(block.normaliser));
 
     const std::uint32_t placed = PlacedPointsPerCell(block, geometry);
     if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins)

@@ -9,4 +9,7 @@ namespace vexo {
 [[nodiscard]] Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometry,
                                               HopTrace& trace);
 
+// Only the levels of such a spectrum, by rising frequency. RC_PacketMismatch if it has more than `most`.
+[[nodiscard]] Status DecodeInstrumentLevels(const Packet& packet, std::uint32_t most, HopTrace& trace);
+
 }  // namespace vexo

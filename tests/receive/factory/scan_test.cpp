@@ -246,6 +246,25 @@ TEST_P(ScanTest, RefusesAHopBeyondTheScanAndAShortBlock) {
     }
 }
 
+TEST_P(ScanTest, NeedsOnlyThoseFieldsOfAPacketThatItUses) {
+    Station scan{rig_, Station::kRf};
+    ASSERT_EQ(scan.Configure(), RC_Ok);
+    EditTrailer<std::uint16_t>(rig_, 0, 0x90, 1);     // claims positions
+    EditTrailer<std::uint32_t>(rig_, 1, 0x80, 1000);  // a peak beyond its values
+    EditTrailer<std::uint32_t>(rig_, 2, 0x70, 26);    // of 40 values, just those up to the last searched
+    EXPECT_EQ(scan.Read(), RC_Ok);
+    for (const std::uint32_t values : {25, 41}) {
+        ASSERT_EQ(scan.Configure(), RC_Ok);
+        EditTrailer(rig_, 0, 0x70, values);
+        EXPECT_EQ(scan.Read(), RC_PacketMismatch);
+    }
+
+    scan.kind = Station::kIq;
+    ASSERT_EQ(scan.Configure(), RC_Ok);
+    EditHeader<std::uint32_t>(rig_, 0, 0x28, 0);
+    EXPECT_EQ(scan.Read(), RC_Ok);
+}
+
 TEST_P(ScanTest, RefusesUnusableParametersBeforeSendingAnything) {
     const struct {
         Station::Kind kind;
