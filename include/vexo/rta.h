@@ -31,7 +31,7 @@ typedef struct RTA_Profile {
     int32_t TriggerSource;   /**< As in ::IQS_Profile. */
     int32_t TriggerOptionA;  /**< As in ::IQS_Profile. */
     uint32_t TriggerMode;    /**< As in ::IQS_Profile. */
-    double FrameTime;        /**< Length of one counted acquisition, rounded to whole lines. */
+    double FrameTime;        /**< Length of one counted acquisition in whole lines, at most 1e6 s. */
     int32_t TriggerOptionB;  /**< As in ::IQS_Profile. */
     int32_t TriggerOptionC;  /**< As in ::IQS_Profile. */
     double TriggerLevel;     /**< As in ::IQS_Profile. */

@@ -18,8 +18,7 @@ std::uint8_t DetectorCode(std::int32_t detector) {
     }
 }
 
-// A band without a compensated path is sampled as it is, so the detector's bandwidth has to stay clear of 0
-// Hz.
+// A band without a compensated path is sampled as it is, so the bandwidth has to stay clear of 0 Hz.
 std::uint32_t LeastDecimation(const DeviceCore& core, double center_hz) {
     constexpr double kClearance = 0.6;  // in sample rates
     if (core.calibration.freq_strategy.BandAt(center_hz).Path().IsCompensated()) return 1;
