@@ -11,17 +11,17 @@
 #include <stdlib.h>
 #include <vexo_api.h>
 
-enum { BLOCKS = 32, CHANNEL_DECIMATION = 32 };
+enum { kBlocks = 32, kChannelDecimation = 32 };
 
 /* Tuning beside the channel keeps it clear of whatever the receiver leaks at its own centre. */
-static const double TUNING_OFFSET = 2e6;
+static const double kTuningOffset = 2e6;
 
-static int failed(const char* step, int32_t status) {
-    if (status != RC_Ok) fprintf(stderr, "%s failed: %d\n", step, status);
+static int Failed(const char* step, int32_t status) {
+    if (status != RC_Ok) fprintf(stderr, "%s failed with %d\n", step, status);
     return status != RC_Ok;
 }
 
-static int32_t start_stream(DeviceObject** device, double center, IQS_StreamInfo* info) {
+static int32_t StartStream(DeviceObject** device, double center, IQS_StreamInfo* info) {
     IQS_Profile profile;
     IQS_ProfileDeInit(device, &profile);
     profile.CenterFreq = center;
@@ -31,7 +31,7 @@ static int32_t start_stream(DeviceObject** device, double center, IQS_StreamInfo
     return status == RC_Ok ? IQS_BusTriggerStart(device) : status;
 }
 
-static double mean_power_dbm(const IQStream* block) {
+static double MeanPowerDbm(const IQStream* block) {
     const float* values = block->IQSampleData;
     const uint32_t samples = block->StreamInfo.SamplesPerPacket;
     double sum = 0;
@@ -39,22 +39,22 @@ static double mean_power_dbm(const IQStream* block) {
     return 10 * log10(20 * sum / samples * block->SampleScale * block->SampleScale);
 }
 
-static int measure_channel(DeviceObject** device, DspState** dsp, double frequency) {
+static int MeasureChannel(DeviceObject** device, DspState** dsp, double frequency) {
     IQS_StreamInfo info;
-    if (failed("Starting the stream", start_stream(device, frequency + TUNING_OFFSET, &info))) return 1;
+    if (Failed("Starting the stream", StartStream(device, frequency + kTuningOffset, &info))) return 1;
 
-    DSP_DDC_Config config = {TUNING_OFFSET, info.SampleRate, CHANNEL_DECIMATION, info.SamplesPerPacket};
-    if (failed("Setting up the down-converter", DSP_DDC_Configuration(dsp, &config, &config))) return 1;
+    DSP_DDC_Config config = {kTuningOffset, info.SampleRate, kChannelDecimation, info.SamplesPerPacket};
+    if (Failed("Setting up the down-converter", DSP_DDC_Configuration(dsp, &config, &config))) return 1;
 
     IQStream block = {0};
     IQStream channel = {0};
-    for (int i = 0; i < BLOCKS; ++i) {
-        if (failed("Reading", IQS_GetIQStream_PM1(device, &block))) return 1;
-        if (failed("Down-converting", DSP_DDC_Execute(dsp, &block, &channel))) return 1;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (Failed("Reading", IQS_GetIQStream_PM1(device, &block))) return 1;
+        if (Failed("Down-converting", DSP_DDC_Execute(dsp, &block, &channel))) return 1;
     }
-    printf("%.3f MHz: %.1f dBm in %.1f kHz\n", frequency / 1e6, mean_power_dbm(&channel),
+    printf("%.3f MHz: %.1f dBm in %.1f kHz\n", frequency / 1e6, MeanPowerDbm(&channel),
            channel.StreamInfo.Bandwidth / 1e3);
-    return failed("Stopping the stream", IQS_BusTriggerStop(device));
+    return Failed("Stopping the stream", IQS_BusTriggerStop(device));
 }
 
 int main(int argc, char** argv) {
@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     DeviceObject* device = NULL;
     DspState* dsp = NULL;
     BootInfo boot;
-    const int result = failed("Opening the instrument", Device_Open(&device, 0, &params, &boot)) ||
-                       failed("Opening the signal processing", DSP_Open(&dsp)) ||
-                       measure_channel(&device, &dsp, frequency);
+    const int result = Failed("Opening the instrument", Device_Open(&device, 0, &params, &boot)) ||
+                       Failed("Opening the signal processing", DSP_Open(&dsp)) ||
+                       MeasureChannel(&device, &dsp, frequency);
     DSP_Close(&dsp);
     Device_Close(&device);
     return result;

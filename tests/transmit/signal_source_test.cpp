@@ -64,10 +64,12 @@ TEST_P(SignalSourceTest, EveryFieldReachesItsPlaceInTheRecord) {
     // Triggers carry the same record, with the synchronisation that the instrument reported.
     expected[0x91] = 0;
     EXPECT_EQ(profile.SyncMode, 0U);
+    EXPECT_EQ(SIG_BusTriggerStart(rig.Handle()), RC_Ok);
     EXPECT_EQ(VSG_BusTriggerStart(rig.Handle()), RC_Ok);
     EXPECT_EQ(SIG_BusTriggerStop(rig.Handle()), RC_Ok);
     EXPECT_EQ(rig.Log().LastSent(sim::kTxBusTriggerStop), expected);
-    EXPECT_THAT(rig.Told(), ElementsAre("instruction 19(0)", "instruction 25(0)", "instruction 26(0)"));
+    EXPECT_THAT(rig.Told(), ElementsAre("instruction 19(0)", "instruction 25(0)", "instruction 25(0)",
+                                        "instruction 26(0)"));
 }
 
 TEST_P(SignalSourceTest, ModesGiveTheirCodesAndPointCounts) {

@@ -67,7 +67,7 @@ void ExpectToneInSamples(Iqs iqs) {
         const Measured tone = Measure(stream);
         EXPECT_NEAR(tone.level_dbm, kLevelDbm, 0.1);
         EXPECT_NEAR(tone.offset_hz, kOffsetHz, 5e3);
-        EXPECT_NEAR(stream.PeakPower, kLevelDbm, 0.3);
+        EXPECT_NEAR(stream.PeakPower, kLevelDbm, 0.5);  // one sample has all the rounding error of an int8
     }
 }
 
@@ -95,7 +95,43 @@ void ExpectToneInLines(Rta rta) {
     EXPECT_NEAR(rta.aux.PeakIndex % rta.info.PointsPerLine, static_cast<double>(tone_point), 2);
 }
 
+void ExpectToneInSweep(Rig& rig, const Setting& setting) {
+    SWP_Profile profile{};
+    ASSERT_EQ(SWP_ProfileDeInit(rig.Handle(), &profile), RC_Ok);
+    profile.StartFreq = setting.center_hz - 5e6;
+    profile.StopFreq = setting.center_hz + 5e6;
+    profile.Window = WindowType_FlatTop;
+    double frequency_hz = 0;
+    float level_dbm = 0;
+    ASSERT_EQ(MEAS_PeakSearch(rig.Handle(), &profile, &profile, &frequency_hz, &level_dbm), RC_Ok);
+    EXPECT_NEAR(level_dbm, kLevelDbm, 0.1);
+    EXPECT_NEAR(frequency_hz, setting.center_hz + kOffsetHz, 20e3);
+}
+
+void ExpectToneInEveryMode(Rig& rig, const Setting& setting) {
+    ExpectToneInSweep(rig, setting);
+    ExpectToneInSamples(Tuned<Iqs>(rig, setting));
+    ExpectToneInPoints(Tuned<Det>(rig, setting));
+    ExpectToneInLines(Tuned<Rta>(rig, setting));
+}
+
 using StreamLevels = LinkTest;
+
+TEST_P(StreamLevels, TheHostsCompensationMakesUpForItsCableUntilSwitchedOff) {
+    const Setting& setting = kSettings[0];
+    Rig rig(GetParam(), setting.model);
+    ASSERT_EQ(rig.Open(), RC_Ok);
+    const double frequencies_hz[] = {0, 0.5e9, 2.5e9};
+    const float losses_db[] = {0, 2, 6};
+
+    PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm - 3);
+    ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 1, frequencies_hz, losses_db, 3), RC_Ok);
+    ExpectToneInEveryMode(rig, setting);
+
+    PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm);
+    ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 1, nullptr, nullptr, 0), RC_Ok);
+    ExpectToneInEveryMode(rig, setting);
+}
 
 TEST_P(StreamLevels, OneToneReadsTheSameInEveryMode) {
     for (const Setting& setting : kSettings) {
@@ -104,9 +140,7 @@ TEST_P(StreamLevels, OneToneReadsTheSameInEveryMode) {
         ASSERT_EQ(rig.Open(), RC_Ok);
         rig.Instrument().SetTemperature(setting.temperature);
         PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm);
-        ExpectToneInSamples(Tuned<Iqs>(rig, setting));
-        ExpectToneInPoints(Tuned<Det>(rig, setting));
-        ExpectToneInLines(Tuned<Rta>(rig, setting));
+        ExpectToneInEveryMode(rig, setting);
     }
 }
 
