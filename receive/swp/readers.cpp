@@ -14,8 +14,9 @@ Hop NoiseHop(Sweep& sweep) {
     HopTrace& noise = sweep.noise;
     if (noise.levels_db.empty()) noise = HopTrace(sweep.info.HopPoints);
     DSP_GetWhiteGaussianNoise(noise.levels_db);
-    for (std::size_t point = 0; point < noise.frequencies_hz.size(); ++point)
+    for (std::size_t point = 0; point < noise.frequencies_hz.size(); ++point) {
         noise.frequencies_hz[point] = sweep.info.StartFreq + static_cast<double>(point) * sweep.info.FreqStep;
+    }
     return {.frequencies_hz = noise.frequencies_hz, .levels_dbm = noise.levels_db};
 }
 
@@ -36,9 +37,7 @@ Status ReadFirstHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
     while (seek && hop.index != 0) {
         const Hop before = hop;
         VEXO_TRY(ReadHop(core, sweep, hop));
-        const bool advances =
-            hop.index > before.index || (hop.index == before.index && hop.frame_index > before.frame_index);
-        if (!advances && hop.index != 0) return RC_PacketMismatch;
+        if (!hop.IsLaterThan(before) && hop.index != 0) return RC_PacketMismatch;
     }
     return RC_Ok;
 }
@@ -109,9 +108,10 @@ Status SWP_GetPartialSweep_PM1(DeviceCore& core, SweepState& sweep, SWP_PartialR
     record.Aux = hop.aux;
     record.RawScale = hop.raw_scale;
     if (sweep->profile.TraceMode != TraceMode_RawSamples) record.RawSamples = nullptr;
-    if (record.RawSamples != nullptr)
+    if (record.RawSamples != nullptr) {
         std::copy_n(hop.raw_samples.data(), hop.raw_samples.size(),
                     static_cast<std::uint8_t*>(record.RawSamples));
+    }
     return hop.status;
 }
 

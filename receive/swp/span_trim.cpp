@@ -1,13 +1,12 @@
 #include "receive/swp/span_trim.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace vexo {
 namespace {
 
-// A hop comes once for each frame where every frame is delivered, but never as often as this.
-constexpr int kMaxReadsPerSlice = 1024;
+// How often the hops may stand still or start again before a slice is given up.
+constexpr int kMaxSetbacks = 16;
 
 }  // namespace
 
@@ -21,14 +20,20 @@ SpanTrimmer::SpanTrimmer(const HopSetup& setup, TrimWindow window)
 Status SpanTrimmer::ReadSlice(DeviceCore& core, HopEngine& engine, Hop& slice) {
     // An over-range in a hop that ends no slice has to be reported with the slice that it begins.
     Status unreported = RC_Ok;
-    for (int reads = 0; !final_slice_due_; ++reads) {
-        if (reads == kMaxReadsPerSlice) return RC_PacketMismatch;
-        const bool unbroken = std::exchange(tail_usable_, false) && !engine.Interrupted(core.bus);
+    int setbacks = 0;
+    while (!final_slice_due_) {
+        if (setbacks == kMaxSetbacks) return RC_PacketMismatch;
+        if (engine.Interrupted(core.bus)) tail_usable_ = false;
         const std::uint32_t before = latest_.index;
         Hop hop;
-        VEXO_TRY(engine.SWP_AcquireHop(core, hop));
+        if (const Status status = engine.SWP_AcquireHop(core, hop); status != RC_Ok) {
+            // A wait for a trigger may time out without any loss.
+            if (status != RC_PacketTimeout) tail_usable_ = false;
+            return status;
+        }
 
-        const bool ends_slice = unbroken && hop.index == before + 1 && HasSlice(before);
+        if (!hop.IsLaterThan(latest_)) ++setbacks;
+        const bool ends_slice = tail_usable_ && hop.index == before + 1 && HasSlice(before);
         if (ends_slice) Cut(hop);
         KeepTail(hop);
         if (hop.status != RC_Ok && hop.status != RC_OverRange) return hop.status;

@@ -37,8 +37,9 @@ std::uint32_t SWP_DetectMinWithFreq(Values values, Cell cell) {
 
 float RootMeanSquare(Values values, Cell cell) {
     float sum = 0;
-    for (const double value : values.subspan(cell.first, cell.width))
+    for (const double value : values.subspan(cell.first, cell.width)) {
         sum = static_cast<float>(sum + value * value);
+    }
     return std::sqrt(sum / static_cast<float>(cell.width));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 namespace vexo {
 namespace {
@@ -31,9 +32,10 @@ void SWP_CombineMinMaxHold(Values frame, Magnitudes& held) {
     SWP_CombineMinHold(frame, held.minima);
 }
 
-void SWP_CombineAverage(Values frame, std::span<float> sums, std::uint32_t group, std::uint32_t groups) {
+// The last of them turns the sums into the average of `groups` frames.
+void SWP_CombineAverage(Values frame, std::span<float> sums, bool last, std::uint32_t groups) {
     Merge(frame, sums, std::plus());
-    if (group + 1 != groups) return;
+    if (!last) return;
     for (float& sum : sums) sum = static_cast<float>(sum / static_cast<double>(groups));
 }
 
@@ -42,22 +44,10 @@ void Start(FrameDetectorCode detector, Values frame, Magnitudes& out) {
     SWP_CombineLast(detector == FrameDetectorCode::kMaxMinPair ? frame : Values(), out.minima);
 }
 
-void Detect(const FrameCombining& rule, std::uint32_t group, Values frame, Magnitudes& out) {
-    if (group == 0) return Start(rule.frame_detector, frame, out);
-    switch (rule.frame_detector) {
-        case FrameDetectorCode::kMaximum: return SWP_CombineMaxHold(frame, out.values);
-        case FrameDetectorCode::kMinimum: return SWP_CombineMinHold(frame, out.values);
-        case FrameDetectorCode::kAverage:
-            return SWP_CombineAverage(frame, out.values, group, rule.frame_count);
-        case FrameDetectorCode::kMaxMinPair: return SWP_CombineMinMaxHold(frame, out);
-        default: return SWP_CombineLast(frame, out.values);
-    }
-}
-
-// `sum` is of the squares of all the group's frames but the last, which counts only in part.
-float GroupRms(const FrameCombining& rule, double sum, double last) {
-    const double weight = rule.average_weight;
-    return static_cast<float>(std::sqrt((sum + weight * last * last) / (rule.average_count - 1 + weight)));
+// `sum` is of the squares of `whole_frames`. The last frame comes on top, and counts only in part.
+float GroupRms(double sum, std::size_t whole_frames, double last, double weight) {
+    return static_cast<float>(
+        std::sqrt((sum + weight * last * last) / (static_cast<double>(whole_frames) + weight)));
 }
 
 float Magnitude(std::complex<float> sample, double scale) {
@@ -71,8 +61,7 @@ float Magnitude(std::complex<float> sample, double scale) {
 void FrameCombiner::SWP_ApplyTraceDetect(const FrameCombining& rule, std::uint32_t number,
                                          std::span<float> frame, Magnitudes& out) {
     if (rule.averaging_mode == AveragingMode::kStrongestFrame) {
-        if (rule.average_count == 1 || IsStrongestSoFar(number, frame))
-            Start(rule.frame_detector, frame, out);
+        if (rule.average_count == 1 || IsStrongestSoFar(frame)) Start(rule.frame_detector, frame, out);
     } else if (rule.averaging_mode == AveragingMode::kPower && rule.average_count > 1) {
         if (AveragePower(rule, number, frame)) Detect(rule, number / rule.average_count, frame, out);
     } else {
@@ -80,23 +69,42 @@ void FrameCombiner::SWP_ApplyTraceDetect(const FrameCombining& rule, std::uint32
     }
 }
 
-bool FrameCombiner::IsStrongestSoFar(std::uint32_t number, std::span<const float> frame) {
+bool FrameCombiner::IsStrongestSoFar(std::span<const float> frame) {
     const double sum = std::accumulate(frame.begin(), frame.end(), 0.0);
-    if (number != 0 && !(sum > strongest_sum_)) return false;
+    if (grouped_frames_++ != 0 && !(sum > strongest_sum_)) return false;
     strongest_sum_ = sum;
     return true;
 }
 
 bool FrameCombiner::AveragePower(const FrameCombining& rule, std::uint32_t number, std::span<float> frame) {
-    const std::uint32_t in_group = number % rule.average_count;
-    if (in_group == 0) power_sums_.assign(frame.size(), 0);
-    if (in_group + 1 < rule.average_count) {
+    if (grouped_frames_ == 0) power_sums_.assign(frame.size(), 0);
+    if ((number + 1) % rule.average_count != 0) {
         for (std::size_t bin = 0; bin < frame.size(); ++bin) power_sums_[bin] += std::pow(frame[bin], 2);
+        ++grouped_frames_;
         return false;
     }
-    for (std::size_t bin = 0; bin < frame.size(); ++bin)
-        frame[bin] = GroupRms(rule, power_sums_[bin], frame[bin]);
+    const std::uint32_t whole_frames = std::exchange(grouped_frames_, 0);
+    for (std::size_t bin = 0; bin < frame.size(); ++bin) {
+        frame[bin] = GroupRms(power_sums_[bin], whole_frames, frame[bin], rule.average_weight);
+    }
     return true;
+}
+
+void FrameCombiner::Detect(const FrameCombining& rule, std::uint32_t group, std::span<const float> frame,
+                           Magnitudes& out) {
+    if (groups_++ == 0 || rule.frame_count == 1) return Start(rule.frame_detector, frame, out);
+    switch (rule.frame_detector) {
+        case FrameDetectorCode::kMaximum: return SWP_CombineMaxHold(frame, out.values);
+        case FrameDetectorCode::kMinimum: return SWP_CombineMinHold(frame, out.values);
+        case FrameDetectorCode::kMaxMinPair: return SWP_CombineMinMaxHold(frame, out);
+        case FrameDetectorCode::kAverage:
+            if (group >= rule.frame_count) return;
+            return SWP_CombineAverage(frame, out.values, group + 1 == rule.frame_count, groups_);
+        case FrameDetectorCode::kLast:
+            if (group >= rule.frame_count) return;
+            [[fallthrough]];
+        default: return SWP_CombineLast(frame, out.values);
+    }
 }
 
 float SWP_AccumulatePoint(const FrameCombining& rule, std::span<const std::complex<float>> outputs,
@@ -104,9 +112,10 @@ float SWP_AccumulatePoint(const FrameCombining& rule, std::span<const std::compl
     const auto group_rms = [&](std::size_t group) -> double {
         const std::span members = outputs.subspan(group * rule.average_count, rule.average_count);
         double sum = 0;
-        for (const auto output : members.first(members.size() - 1))
+        for (const auto output : members.first(members.size() - 1)) {
             sum += std::pow(Magnitude(output, scale), 2);
-        return GroupRms(rule, sum, Magnitude(members.back(), scale));
+        }
+        return GroupRms(sum, members.size() - 1, Magnitude(members.back(), scale), rule.average_weight);
     };
 
     double result = group_rms(0);

@@ -14,15 +14,23 @@ namespace vexo {
 
 class FrameCombiner {
 public:
-    // Frames come in order, from 0. After the last, `out` has the result. `frame` is used up.
+    // The next frame is the first of an acquisition.
+    void Restart() { groups_ = grouped_frames_ = 0; }
+
+    // Frames come by rising number under one rule, and averages are of those that came. After the last, `out`
+    // has the result. `frame` is used up.
     void SWP_ApplyTraceDetect(const FrameCombining& rule, std::uint32_t number, std::span<float> frame,
                               Magnitudes& out);
 
 private:
     // These two say whether `frame` goes on to the next stage. The second then leaves the average in it.
-    bool IsStrongestSoFar(std::uint32_t number, std::span<const float> frame);
+    bool IsStrongestSoFar(std::span<const float> frame);
     bool AveragePower(const FrameCombining& rule, std::uint32_t number, std::span<float> frame);
+    void Detect(const FrameCombining& rule, std::uint32_t group, std::span<const float> frame,
+                Magnitudes& out);
 
+    std::uint32_t groups_ = 0;          // so far
+    std::uint32_t grouped_frames_ = 0;  // so far in the present group
     double strongest_sum_ = 0;
     std::vector<double> power_sums_;
 };

@@ -10,9 +10,15 @@ namespace {
 
 constexpr std::uint16_t kOpensRun = 1;
 
+// An instrument spectrum has a value and a position for each point.
+constexpr std::size_t kSpectrumPointBytes = 8;
+
+// The instrument may round a frame up to whole transfers.
+constexpr std::size_t kSparePackets = 8;
+
 // A frame's further packets need not describe it again.
-bool DescribesFrame(const PacketInfo& packet) {
-    return packet.hop.packets_per_frame != 0;
+bool Describes(const HopBlock& further, const HopBlock& first) {
+    return further.packets_per_frame == first.packets_per_frame && further.bins == first.bins;
 }
 
 bool SameFrame(const HopBlock& one, const HopBlock& other) {
@@ -27,7 +33,7 @@ Status FrameReader::Read(DeviceCore& core, Frame& frame) {
     bool whole = false;
     VEXO_TRY(Join(core, frame, whole));
     if (!whole) {
-        gap_ = true;
+        NoteGap();
         VEXO_TRY(Join(core, frame, whole));
     }
     frame.follows_gap = std::exchange(gap_, false);
@@ -38,7 +44,7 @@ Status FrameReader::Read(DeviceCore& core, Frame& frame) {
 Status FrameReader::SkipRestOfBrokenFrame(DeviceCore& core) {
     const std::uint64_t total = Bus_DroppedPackets(core.bus);
     std::uint64_t lost = total - std::exchange(dropped_, total).value_or(total);
-    if (lost != 0) gap_ = true;
+    if (lost != 0) NoteGap();
     for (; lost % packets_per_frame_ != 0; ++lost) {
         Packet unused;
         VEXO_TRY(ReadOwnPacket(core, unused));
@@ -48,21 +54,21 @@ Status FrameReader::SkipRestOfBrokenFrame(DeviceCore& core) {
 
 // `frame` comes in as its first packet. If a packet of another frame turns up, it goes out as that one.
 Status FrameReader::Join(DeviceCore& core, Frame& frame, bool& whole) {
-    const std::uint64_t packets = frame.info.hop.packets_per_frame;
-    const std::size_t part_bytes = frame.body.size();
-    const std::size_t room = std::max<std::size_t>(kMaxPacketBytes, 2 * planned_frame_bytes_);
-    if (packets == 0 || packets * (part_bytes + kPacketOverheadBytes) > room) return RC_PacketMismatch;
-
+    if (!FitsSetup(frame)) return RC_PacketMismatch;
     packets_per_frame_ = frame.info.hop.packets_per_frame;
     frame.opens_run = frame.info.state.StateWordB == kOpensRun;
     whole = true;
-    if (packets == 1) return RC_Ok;
+    if (packets_per_frame_ == 1) return RC_Ok;
 
+    const std::size_t part_bytes = frame.body.size();
     joined_.assign(frame.body.begin(), frame.body.end());
-    for (std::uint64_t part = 1; part < packets; ++part) {
+    for (std::uint32_t part = 1; part < packets_per_frame_; ++part) {
         Packet next;
-        VEXO_TRY(ReadOwnPacket(core, next));
-        if (DescribesFrame(next.info)) {
+        if (const Status status = ReadOwnPacket(core, next); status != RC_Ok) {
+            NoteGap();
+            return status;
+        }
+        if (Describes(next.info.hop, frame.info.hop)) {
             whole = SameFrame(next.info.hop, frame.info.hop);
             static_cast<Packet&>(frame) = next;
             if (!whole) return RC_Ok;
@@ -73,6 +79,17 @@ Status FrameReader::Join(DeviceCore& core, Frame& frame, bool& whole) {
     }
     frame.body = joined_;
     return RC_Ok;
+}
+
+bool FrameReader::FitsSetup(const Packet& first) const {
+    const HopBlock& block = first.info.hop;
+    if (block.hop_index >= setup_.hop_count || block.packets_per_frame == 0 || first.body.empty()) {
+        return false;
+    }
+    const std::size_t frame_bytes = setup_.host && first.info.type == PacketType::kRawSamples
+                                        ? setup_.host->FrameBytes(block.sample_format)
+                                        : setup_.hop_points * kSpectrumPointBytes;
+    return block.packets_per_frame <= frame_bytes / first.body.size() + kSparePackets;
 }
 
 }  // namespace vexo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/device/device_core.hpp"
+#include "receive/swp/engine/hop.hpp"
 
 namespace vexo {
 
@@ -17,12 +18,12 @@ struct Frame : Packet {
 // Puts frames together from their packets, and finds the start of a frame again after a loss.
 class FrameReader {
 public:
-    explicit FrameReader(std::size_t planned_frame_bytes) : planned_frame_bytes_(planned_frame_bytes) {}
+    explicit FrameReader(const HopSetup& setup) : setup_(setup) {}
 
     // The body lasts until the next read.
     [[nodiscard]] Status Read(DeviceCore& core, Frame& frame);
 
-    // What was read last did not make a hop.
+    // What was read last is lost.
     void NoteGap() { gap_ = true; }
 
     // The link has discarded packets since the last read.
@@ -31,8 +32,9 @@ public:
 private:
     Status SkipRestOfBrokenFrame(DeviceCore& core);
     Status Join(DeviceCore& core, Frame& frame, bool& whole);
+    bool FitsSetup(const Packet& first) const;
 
-    std::size_t planned_frame_bytes_;
+    HopSetup setup_;
     std::vector<std::uint8_t> joined_;
     std::uint32_t packets_per_frame_ = 1;
     std::optional<std::uint64_t> dropped_;  // the link's count at the last read

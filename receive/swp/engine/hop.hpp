@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/bus/rx_hardware_config.hpp"
+#include "dsp/samples.hpp"
 #include "support/numeric.hpp"
 #include "support/status.hpp"
 #include "support/wire.hpp"
@@ -43,6 +44,11 @@ struct FineStep {
 
 // For hops that arrive as samples.
 struct HostSetup {
+    // A packet names its own format, which need not be the one that was asked for.
+    std::size_t FrameBytes(std::uint32_t format) const {
+        return frame_samples * (format == IQDataFormat_Float ? 2 * sizeof(float) : BytesPerIqPair(format));
+    }
+
     std::uint32_t frame_samples = 0;
     IQDataFormat sample_format = IQDataFormat_Int16;
     std::uint32_t fft_size = 0;
@@ -70,6 +76,11 @@ struct HopSetup {
 
 // The arrays belong to whoever delivered the hop, and last until its next read.
 struct Hop {
+    // Within one sweep.
+    bool IsLaterThan(const Hop& other) const {
+        return index != other.index ? index > other.index : frame_index > other.frame_index;
+    }
+
     std::uint32_t index = 0;
     std::uint32_t frame_index = 0;
     std::span<const double> frequencies_hz;

@@ -1,15 +1,10 @@
 #include "receive/swp/engine/hop_engine.hpp"
 
 #include "core/bus/state_words.hpp"
-#include "dsp/samples.hpp"
 #include "receive/swp/engine/instrument_spectrum.hpp"
 
 namespace vexo {
 namespace {
-
-std::size_t FrameBytes(const HopSetup& setup) {
-    return setup.host ? setup.host->frame_samples * BytesPerIqPair(setup.host->sample_format) : 0;
-}
 
 // Frames that the host has combined are one frame, number 0.
 std::uint32_t FrameIndex(const PacketInfo& packet) {
@@ -21,14 +16,15 @@ std::uint32_t FrameIndex(const PacketInfo& packet) {
 }  // namespace
 
 HopEngine::HopEngine(const HopSetup& setup)
-    : setup_(setup), reader_(FrameBytes(setup)), trace_(setup.hop_points), correction_(setup), hold_(setup) {
+    : setup_(setup), reader_(setup), trace_(setup.hop_points), correction_(setup), hold_(setup) {
     if (setup.host) host_spectrum_.emplace(setup, *setup.host);
 }
 
 Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
     Frame frame;
     if (const Status status = Measure(core, frame); status != RC_Ok) {
-        reader_.NoteGap();
+        // A wait for a trigger may time out without any loss.
+        if (status != RC_PacketTimeout) reader_.NoteGap();
         return status;
     }
     const PacketInfo& packet = frame.info;
@@ -55,16 +51,12 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
 // Fills the trace with uncalibrated levels, and leaves the hop's last frame in `frame`.
 Status HopEngine::Measure(DeviceCore& core, Frame& frame) {
     VEXO_TRY(reader_.Read(core, frame));
-    if (frame.info.type == PacketType::kSpectrum && setup_.levels_only) {
-        VEXO_TRY(DecodeInstrumentLevels(frame, setup_.hop_points, trace_));
-    } else if (frame.info.type == PacketType::kSpectrum) {
-        const HopGeometry geometry(frame.info, core.traits.firmware, setup_.hop_span_hz);
-        VEXO_TRY(DecodeInstrumentSpectrum(frame, geometry, trace_));
-    } else {
-        if (!host_spectrum_) return RC_PacketMismatch;
-        VEXO_TRY(host_spectrum_->Measure(core, reader_, frame, trace_));
+    if (frame.info.type != PacketType::kSpectrum) {
+        return host_spectrum_ ? host_spectrum_->Measure(core, reader_, frame, trace_) : RC_PacketMismatch;
     }
-    return frame.info.hop.hop_index < setup_.hop_count ? RC_Ok : RC_PacketMismatch;
+    if (setup_.levels_only) return DecodeInstrumentLevels(frame, setup_.hop_points, trace_);
+    const HopGeometry geometry(frame.info, core.traits.firmware, setup_.hop_span_hz);
+    return DecodeInstrumentSpectrum(frame, geometry, trace_);
 }
 
 void HopEngine::KeepDescriptor(const PacketInfo& packet, const HopGeometry& geometry) {
@@ -75,8 +67,9 @@ void HopEngine::KeepDescriptor(const PacketInfo& packet, const HopGeometry& geom
 
 void HopEngine::AttachRawSamples(DeviceCore& core, const Frame& frame, Hop& hop) const {
     hop.raw_scale = SWP_ApplyRFCalibration(core, frame.info);
-    if (frame.info.type == PacketType::kRawSamples)
-        hop.raw_samples = Chunk(frame.body, 0, FrameBytes(setup_));
+    if (frame.info.type == PacketType::kRawSamples && setup_.host) {
+        hop.raw_samples = Chunk(frame.body, 0, setup_.host->FrameBytes(setup_.host->sample_format));
+    }
 }
 
 }  // namespace vexo

@@ -41,8 +41,9 @@ void HopGeometry::FillGrid(std::span<double> frequencies_hz) const {
     const double step = step_hz;
     const unsigned shift = entries_per_point - 1;
     const auto entries = static_cast<std::int32_t>(frequencies_hz.size());
-    for (std::int32_t entry = 0; entry < entries; ++entry)
+    for (std::int32_t entry = 0; entry < entries; ++entry) {
         frequencies_hz[entry] = start + (entry >> shift) * step;
+    }
 }
 
 }  // namespace vexo

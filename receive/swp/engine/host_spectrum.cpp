@@ -1,6 +1,7 @@
 #include "receive/swp/engine/host_spectrum.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/calibration/if_correction.hpp"
 #include "dsp/decibels.hpp"
@@ -29,6 +30,15 @@ FrameCombining CombiningOf(const HopBlock& block) {
 
 std::uint32_t FramesOf(const FrameCombining& rule) {
     return std::uint32_t{rule.average_count} * rule.frame_count;
+}
+
+std::uint32_t FrameNumber(const HopBlock& block, std::uint32_t due) {
+    return block.frame_index == due % kFrameIndices ? due : block.frame_index;
+}
+
+// More frames than the index can count are believed only if they were asked for.
+bool CanComplete(const DeviceCore& core, std::uint32_t frames) {
+    return frames <= kFrameIndices || frames == FramesOf(core.rx_config.Load<SweepSettings>().combining);
 }
 
 }  // namespace
@@ -62,37 +72,52 @@ Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, F
     const bool single = setup_.fine_step || announced.frame_detector == FrameDetectorCode::kEveryFrame;
     const FrameCombining rule = single ? kSingleFrame : announced;
     const std::uint32_t frames = FramesOf(rule);
+    if (!CanComplete(core, frames)) return RC_PacketMismatch;
 
-    std::uint32_t combined = 0;
-    for (std::uint64_t read = 1;; ++read) {
-        const std::uint32_t index = single ? 0 : frame.info.hop.frame_index;
-        if (!FitsSetup(frame) || index >= frames) return RC_PacketMismatch;
+    std::uint32_t due = 0;
+    std::uint32_t hop = frame.info.hop.hop_index;
+    std::uint32_t breaks = 0;
+    bool passing_over = false;
+    combiner_.Restart();
+    while (true) {
+        const HopBlock& block = frame.info.hop;
+        const std::uint32_t number = single ? 0 : FrameNumber(block, due);
+        if (!FitsSetup(frame) || number >= frames || FramesOf(CombiningOf(block)) != FramesOf(announced)) {
+            return RC_PacketMismatch;
+        }
 
-        const bool in_step = !frame.follows_gap && index == combined % kFrameIndices;
-        // Were it the first frame's count that is false, no later hop would ever reach it.
-        if (!in_step && !single && FramesOf(CombiningOf(frame.info.hop)) != frames) return RC_PacketMismatch;
-        if (!in_step) combined = 0;
-        if (!in_step || frame.opens_run) stitcher_.Restart();
-        if (index == combined % kFrameIndices) AddFrame(core, frame, rule, combined++);
-        if (combined == frames) return RC_Ok;
+        const bool broken = frame.follows_gap || number < due || (number > due && block.hop_index != hop);
+        if (broken) {
+            if (++breaks > kTries) return RC_PacketMismatch;
+            combiner_.Restart();
+            passing_over = number != 0;
+        }
+        if (broken || frame.opens_run) stitcher_.Restart();
+        if (!passing_over) AddFrame(core, frame, rule, number);
 
-        if (read - combined > (kTries - 1) * std::min(frames, kFrameIndices)) return RC_PacketMismatch;
-        VEXO_TRY(reader.Read(core, frame));
+        hop = block.hop_index;
+        due = (number + 1) % frames;
+        if (due == 0 && !std::exchange(passing_over, false)) return RC_Ok;
+        if (const Status status = reader.Read(core, frame); status != RC_Ok) {
+            reader.NoteGap();
+            return status;
+        }
     }
 }
 
 bool HostSpectrum::FitsSetup(const Frame& frame) const {
     const HopBlock& block = frame.info.hop;
     return frame.info.type == PacketType::kRawSamples && block.bins == setup_.hop_bins &&
-           SubBands(block.bandwidth_divider) == sub_bands_ && block.sample_format <= IQDataFormat_Int8 &&
-           frame.body.size() >= setup_.frame_samples * BytesPerIqPair(block.sample_format);
+           SubBands(block.bandwidth_divider) == sub_bands_ && IsSampleFormat(block.sample_format) &&
+           frame.body.size() >= setup_.FrameBytes(block.sample_format);
 }
 
 void HostSpectrum::AddFrame(const DeviceCore& core, const Frame& frame, const FrameCombining& rule,
                             std::uint32_t number) {
     const HopGeometry geometry(frame.info, core.traits.firmware, hop_span_hz_);
-    const std::span magnitudes = analyser_->Analyse({.samples = frame.body,
-                                                     .format = frame.info.hop.sample_format,
+    const std::uint32_t format = frame.info.hop.sample_format;
+    const std::span magnitudes = analyser_->Analyse({.samples = frame.body.first(setup_.FrameBytes(format)),
+                                                     .format = format,
                                                      .centre_hz = geometry.centre_hz,
                                                      .span_hz = geometry.span_hz * sub_bands_});
     combiner_.SWP_ApplyTraceDetect(rule, number, magnitudes, acquisition_);
@@ -100,15 +125,17 @@ void HostSpectrum::AddFrame(const DeviceCore& core, const Frame& frame, const Fr
 
 void HostSpectrum::Flatten(const DeviceCore& core, const PacketInfo& packet) {
     if (PathWord(packet.state).IsDirect() || core.amplitude.BypassesIfFlatness()) return;
-    for (const std::span magnitudes : {std::span(acquisition_.values), std::span(acquisition_.minima)})
+    for (const std::span magnitudes : {std::span(acquisition_.values), std::span(acquisition_.minima)}) {
         FlattenIfResponse(core, packet, hop_span_hz_, setup_.rbw_hz, analyser_->FrequenciesHz(), magnitudes);
+    }
 }
 
 Status HostSpectrum::Detect(const HopGeometry& geometry, const HopBlock& block, HopTrace& trace) {
     const Magnitudes& lowest = stitcher_.Lowest();
     if (block.value_count != trace.levels_db.size() ||
-        lowest.HasMinima() != (geometry.entries_per_point == 2))
+        lowest.HasMinima() != (geometry.entries_per_point == 2)) {
         return RC_PacketMismatch;
+    }
     VEXO_TRY(SWP_ApplySweepDetector(setup_.sweep_detector, lowest, geometry.bins, block.bins_per_point,
                                     {trace.levels_db, detected_bins_}));
 

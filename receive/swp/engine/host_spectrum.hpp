@@ -22,8 +22,8 @@ class HostSpectrum {
 public:
     HostSpectrum(const HopSetup& hops, const HostSetup& setup);
 
-    // `frame` comes in as the first that was read for this hop, and goes out as the hop's last. Frames of an
-    // acquisition or a hop whose beginning was lost are passed over.
+    // `frame` comes in as the first that was read for this hop, and goes out as the hop's last. After a loss,
+    // the rest of the acquisition or the hop that it broke is passed over.
     [[nodiscard]] Status Measure(DeviceCore& core, FrameReader& reader, Frame& frame, HopTrace& trace);
 
 private:

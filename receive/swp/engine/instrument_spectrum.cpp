@@ -73,8 +73,9 @@ Status PlaceAtPositions(const Payload& payload, const HopGeometry& geometry, std
     const std::size_t per_cell = points_per_cell * per_point;
     const auto cells = static_cast<std::uint32_t>(frequencies_hz.size() / per_cell);
     const auto layout = CellLayout::Of(geometry.bins, cells, cell_width, 1);
-    if (!layout || cells * per_cell != frequencies_hz.size() || !payload.HasPositions())
+    if (!layout || cells * per_cell != frequencies_hz.size() || !payload.HasPositions()) {
         return RC_PacketMismatch;
+    }
 
     bool inside = true;
     layout->ForEach([&](std::size_t number, Cell cell) {
@@ -88,14 +89,15 @@ Status PlaceAtPositions(const Payload& payload, const HopGeometry& geometry, std
 }
 
 // Where the whole hop is one cell, the positions of its two points are in FFT order as well, and only they
-// tell which point comes first.
+// tell which point comes first. Without any, the points stay as they were sent.
 Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool placed, HopTrace& trace) {
     const std::size_t per_point = geometry.entries_per_point;
-    if (trace.levels_db.size() != 2 * per_point || !payload.HasPositions()) return RC_PacketMismatch;
+    if (trace.levels_db.size() != 2 * per_point) return RC_PacketMismatch;
+    if (placed && !payload.HasPositions()) return RC_PacketMismatch;
 
     const std::uint32_t half = geometry.bins / 2;
     const auto bin_of = [&](std::size_t entry) {
-        const std::uint32_t position = payload.Position(entry);
+        const std::uint32_t position = payload.HasPositions() ? payload.Position(entry) : 0;
         return position < half ? position + half : position - half;
     };
     const std::uint32_t first = bin_of(0);
@@ -129,17 +131,20 @@ Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometr
     const HopBlock& block = packet.info.hop;
     const Payload payload(packet);
     const std::size_t peak_index = payload.Swapped(block.peak_index);
-    if (block.value_count != trace.levels_db.size() || peak_index >= block.value_count)
+    if (block.value_count != trace.levels_db.size() || peak_index >= block.value_count) {
         return RC_PacketMismatch;
+    }
 
     VEXO_TRY(DecodeInstrumentLevels(packet, block.value_count, trace));
     trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(block.peak)};
 
     const std::uint32_t placed = PlacedPointsPerCell(block, geometry);
-    if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins)
+    if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins) {
         return OrderSingleCell(payload, geometry, placed != 0, trace);
-    if (placed != 0)
+    }
+    if (placed != 0) {
         return PlaceAtPositions(payload, geometry, block.bins_per_point, placed, trace.frequencies_hz);
+    }
     geometry.FillGrid(trace.frequencies_hz);
     return RC_Ok;
 }

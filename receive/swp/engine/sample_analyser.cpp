@@ -60,9 +60,8 @@ private:
     // The converter has a shortest window, which the widest bandwidths do not fill.
     SampleFrame Padded(SampleFrame frame) {
         if (converter_.samples_read() <= frame_samples_) return frame;
-        const Bytes present = frame.samples.first(frame_samples_ * BytesPerIqPair(frame.format));
-        padded_.assign(converter_.samples_read() * BytesPerIqPair(frame.format), 0);
-        std::ranges::copy(present, padded_.begin());
+        padded_.assign(converter_.samples_read() * sizeof(Sample), 0);  // no format is wider
+        std::ranges::copy(frame.samples, padded_.begin());
         frame.samples = padded_;
         return frame;
     }

@@ -9,7 +9,7 @@
 namespace vexo {
 
 struct SampleFrame {
-    Bytes samples;  // at least the setup's `frame_samples`
+    Bytes samples;  // the setup's `frame_samples`
     std::uint32_t format;
     double centre_hz;
     double span_hz;  // of the bins that are kept

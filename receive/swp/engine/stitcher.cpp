@@ -10,11 +10,13 @@ namespace {
 void KeepLower(const Magnitudes& earlier, std::size_t shift, Magnitudes& acquisition) {
     const std::size_t shared = acquisition.values.size() - shift;
     for (std::size_t bin = 0; acquisition.HasMinima() && bin < shared; ++bin) {
-        if (acquisition.values[bin] > earlier.values[bin + shift])
+        if (acquisition.values[bin] > earlier.values[bin + shift]) {
             acquisition.minima[bin] = earlier.minima[bin + shift];
+        }
     }
-    for (std::size_t bin = 0; bin < shared; ++bin)
+    for (std::size_t bin = 0; bin < shared; ++bin) {
         acquisition.values[bin] = std::min(acquisition.values[bin], earlier.values[bin + shift]);
+    }
 }
 
 }  // namespace

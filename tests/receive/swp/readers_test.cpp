@@ -127,6 +127,7 @@ TEST_F(SweepReaders, APacketThatDoesNotFitThePlanDeliversNothing) {
         SetField<std::uint32_t>(kBinsField, 16),
         SetField<std::uint32_t>(kCellWidthField, 1000),
         SetField<std::uint32_t>(kPacketsPerFrameField, 0),
+        SetField<std::uint32_t>(kPacketsPerFrameField, 1000),
         SetField<std::uint32_t>(kPacketsPerFrameField, UINT32_MAX),
         [](sim::Bytes& packet) { packet[4] ^= 1; },    // another instrument's
         [](sim::Bytes& packet) { packet[0x1C] = 2; },  // an IQ stream's
@@ -186,13 +187,37 @@ TEST_F(SweepReaders, AHopThatNeverCompletesIsGivenUp) {
     profile.BandwidthDivider = BandwidthDivider_Halves;
     profile.SweepTimeMode = SweepTimeMode_Times2;
     for (const auto& edit :
-         {SetField<std::uint16_t>(kFrameIndexField, 0), SetField<std::uint16_t>(kFrameIndexField, 1),
-          SetField<std::uint16_t>(kRunMarkField, 1), SetField<std::uint16_t>(kDividerField, 2)}) {
+         {SetField<std::uint16_t>(kFrameIndexField, 0),
+          SetField<std::uint32_t>(kFrameCountsField, UINT32_MAX), SetField<std::uint16_t>(kRunMarkField, 1),
+          SetField<std::uint16_t>(kDividerField, 2)}) {
         ASSERT_EQ(Configure(), RC_Ok);
         for (std::size_t packet = 0; packet < 100; ++packet) rig.Faults().EditPacket(packet, edit);
         EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
         rig.Faults().Clear();
     }
+}
+
+TEST_F(SweepReaders, ASliceThatNeverCompletesIsGivenUp) {
+    profile.SpanTrim = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    for (std::size_t packet = 0; packet < 100; ++packet) {
+        rig.Faults().EditPacket(packet, SetField<std::uint32_t>(kHopIndexField, 0));
+    }
+    EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+}
+
+TEST_F(SweepReaders, ATimeOutBetweenAcquisitionsLosesNothing) {
+    MeasurePeaks(1.07e9, 1.2e9, 200e3, FFTStrategy_HostSmall);
+    profile.BandwidthDivider = BandwidthDivider_Halves;
+    profile.SpanTrim = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    rig.Instrument().AllowPackets(2);
+    ASSERT_EQ(ReadHop().status, RC_PacketTimeout);
+    rig.Instrument().AllowPackets(sim::kAlways);
+    const Trace slice = ReadHop();
+    EXPECT_EQ(slice.hop_index, 0U);
+    EXPECT_TRUE(std::ranges::is_sorted(slice.frequencies));
+    ExpectTone(slice, kToneHz, kToneDbm);
 }
 
 TEST_F(SweepReaders, DiscardedPacketsNeverLeaveHalfAHopBehind) {

@@ -92,10 +92,25 @@ TEST(FrameCombining, AveragesGroupsAndThenDetectsAlikeOnBothHostPaths) {
     }
 }
 
+TEST(FrameCombining, AveragesTheFramesThatCame) {
+    for (const FrameCombining& rule :
+         {FrameCombining{AveragingMode::kNone, FrameDetectorCode::kAverage, 1, 4},
+          FrameCombining{AveragingMode::kPower, FrameDetectorCode::kAveragingOnly, 4, 1, 0.5F}}) {
+        FrameCombiner combiner;
+        Magnitudes out;
+        for (const std::uint32_t number : {1, 3}) {
+            Values frame{7};
+            combiner.SWP_ApplyTraceDetect(rule, number, frame, out);
+        }
+        EXPECT_THAT(out.values, ElementsAre(FloatEq(7)));
+    }
+}
+
 TEST(FrameCombining, KeepsTheStrongestFrameOrBothExtremesAndStartsAfresh) {
     FrameCombiner combiner;
     Magnitudes out;
     const auto combine = [&](const FrameCombining& rule, std::vector<Values> frames) {
+        combiner.Restart();
         for (std::uint32_t number = 0; number < frames.size(); ++number)
             combiner.SWP_ApplyTraceDetect(rule, number, frames[number], out);
     };

@@ -20,6 +20,7 @@ enum TrailerField : std::size_t {
     kHopIndexField = 0x38,
     kFrameIndexField = 0x40,
     kBinsField = 0x48,
+    kFrameCountsField = 0x4C,  // of a group, and of groups
     kDividerField = 0x56,
     kValueCountField = 0x70,
     kPeakIndexField = 0x80,
