@@ -24,16 +24,16 @@ int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in, DSP_FFT
                               uint32_t* trace_points, double* rbw_ratio) {
     return WithHandle(slot, {in, out, trace_points, rbw_ratio}, [&](DspState& state) {
         const vexo::SpectrumConverter& converter = state.spectrum.emplace(*in, state.fft_backend);
-        *out = converter.config();
-        *trace_points = converter.trace_points();
-        *rbw_ratio = converter.rbw_ratio();
+        *out = converter.Config();
+        *trace_points = converter.TracePoints();
+        *rbw_ratio = converter.RbwRatio();
     });
 }
 
 int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies, float* levels) {
     return WithHandle(slot, {stream, frequencies, levels}, [&](DspState& state) {
         if (!state.spectrum || stream->IQSampleData == nullptr) return RC_Failed;
-        const std::size_t points = state.spectrum->trace_points();
+        const std::size_t points = state.spectrum->TracePoints();
         state.spectrum->DSP_FFT_IQSToSpectrum(*stream, {frequencies, points}, {levels, points});
         return RC_Ok;
     });
@@ -45,7 +45,7 @@ void DSP_LPF_DeInit(DSP_LPF_Config* config) {
 
 void DSP_LPF_Configuration(DspState** slot, const DSP_LPF_Config* in, DSP_LPF_Config* out) {
     WithHandle(slot, {in, out}, [&](DspState& state) {
-        *out = state.low_pass.emplace(vexo::LowPassFilter::DSP_LPF_Configuration(*in)).config();
+        *out = state.low_pass.emplace(vexo::LowPassFilter::DSP_LPF_Configuration(*in)).Config();
     });
 }
 
@@ -58,7 +58,7 @@ void DSP_LPF_Reset(DspState** slot) {
 void DSP_LPF_Execute_Real(DspState** slot, const float* in, float* out) {
     WithHandle(slot, {in, out}, [&](DspState& state) {
         if (!state.low_pass) return;
-        const std::size_t points = state.low_pass->config().Points;
+        const std::size_t points = state.low_pass->Config().Points;
         state.low_pass->DSP_LPF_Execute_Real({in, points}, {out, points});
     });
 }

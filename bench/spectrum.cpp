@@ -21,10 +21,12 @@ void ConvertToSpectrum(benchmark::State& state) {
     std::uint32_t points = 0;
     double rbw_ratio = 0;
     if (DSP_Open(&dsp) != RC_Ok ||
-        DSP_FFT_Configuration(&dsp, &config, &config, &points, &rbw_ratio) != RC_Ok)
+        DSP_FFT_Configuration(&dsp, &config, &config, &points, &rbw_ratio) != RC_Ok) {
         state.SkipWithError("the spectrum cannot be configured");
-    for ([[maybe_unused]] auto iteration : state)
+    }
+    for ([[maybe_unused]] auto iteration : state) {
         DSP_FFT_IQSToSpectrum(&dsp, &stream, frequencies.data(), levels.data());
+    }
     DSP_Close(&dsp);
 }
 

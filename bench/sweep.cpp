@@ -28,8 +28,9 @@ struct Sweeper {
         profile.RBWMode = RBWMode_Manual;
         profile.RBW = rbw_hz;
         profile.TracePoints = hops * hop_points;
-        if (SWP_Configuration(sender.Device(), &profile, &profile, &info) != RC_Ok || info.HopCount != hops)
+        if (SWP_Configuration(sender.Device(), &profile, &profile, &info) != RC_Ok || info.HopCount != hops) {
             return;
+        }
         frequencies.resize(info.TotalPoints);
         levels.resize(info.TotalPoints);
         running = Sweep();
@@ -51,8 +52,9 @@ Job Sweeps(std::uint32_t sweeps, std::uint32_t hops, double rbw_hz, std::uint32_
     return [=](benchmark::State& state) {
         Sweeper sweeper(hops, rbw_hz, hop_points);
         for ([[maybe_unused]] auto iteration : state) {
-            for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep)
+            for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep) {
                 sweeper.running = sweeper.running && sweeper.Sweep();
+            }
         }
         if (!sweeper.running) state.SkipWithError("the sweep does not run");
     };

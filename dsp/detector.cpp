@@ -23,8 +23,9 @@ float Detect(std::span<const float> run, std::uint32_t detector) {
 std::span<float> DSP_ApplySpectrumDetector(std::span<float> bins, std::size_t ratio, std::uint32_t detector) {
     if (ratio <= 1 || detector == TraceDetector_Bypass) return bins;
     std::size_t points = 0;
-    for (std::size_t first = 0; first < bins.size(); first += ratio)
+    for (std::size_t first = 0; first < bins.size(); first += ratio) {
         bins[points++] = Detect(bins.subspan(first, std::min(ratio, bins.size() - first)), detector);
+    }
     return bins.first(points);
 }
 

@@ -35,7 +35,7 @@ public:
         : plan_(backend.Plan(size)) {}
 
     // Fill all of it before every Execute, which may overwrite it.
-    std::span<std::complex<float>> input() { return plan_->input(); }
+    std::span<std::complex<float>> Input() { return plan_->Input(); }
 
     // The bins in natural order, DC first. They last until the input is next written.
     std::span<const std::complex<float>> Execute() { return plan_->Execute(); }

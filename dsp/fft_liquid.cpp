@@ -31,7 +31,7 @@ public:
 
     ~LiquidPlan() override { fft_destroy_plan(plan_); }
 
-    std::span<std::complex<float>> input() override { return input_; }
+    std::span<std::complex<float>> Input() override { return input_; }
 
     std::span<const std::complex<float>> Execute() override {
         fft_execute(plan_);
@@ -49,7 +49,7 @@ class ChirpPlan final : public FftPlan {
 public:
     explicit ChirpPlan(std::size_t size)
         : samples_(size), chirp_(size), padded_(std::bit_ceil(2 * size - 1)) {
-        const std::span kernel = padded_.input();
+        const std::span kernel = padded_.Input();
         for (std::size_t k = 0; k < size; ++k) {
             const double half_turns = static_cast<double>(k * k % (2 * size)) / static_cast<double>(size);
             chirp_[k] = std::polar(1.0, -kPi * half_turns);
@@ -60,10 +60,10 @@ public:
         kernel_bins_.assign(bins.begin(), bins.end());
     }
 
-    std::span<std::complex<float>> input() override { return samples_; }
+    std::span<std::complex<float>> Input() override { return samples_; }
 
     std::span<const std::complex<float>> Execute() override {
-        const std::span work = padded_.input();
+        const std::span work = padded_.Input();
         std::ranges::fill(work.subspan(samples_.size()), std::complex<float>());
         for (std::size_t k = 0; k < samples_.size(); ++k) work[k] = samples_[k] * chirp_[k];
 

@@ -16,7 +16,7 @@ public:
     FftPlan& operator=(const FftPlan&) = delete;
     virtual ~FftPlan() = default;
 
-    virtual std::span<std::complex<float>> input() = 0;
+    virtual std::span<std::complex<float>> Input() = 0;
     virtual std::span<const std::complex<float>> Execute() = 0;
 };
 

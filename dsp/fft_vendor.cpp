@@ -47,7 +47,7 @@ public:
         library_->release(samples_.data());
     }
 
-    std::span<std::complex<float>> input() override { return samples_; }
+    std::span<std::complex<float>> Input() override { return samples_; }
 
     std::span<const std::complex<float>> Execute() override {
         library_->compute_forward(descriptor_, samples_.data());

@@ -68,9 +68,10 @@ void DSP_BenchmarkFFT(HostTimings& timings) {
     for (std::size_t i = 0; i < timings.fft_s.size(); ++i) {
         Fft fft(HostTimings::kSmallestFft << i, backend);
         timings.fft_s[i] = SecondsPerRun(kFftRuns, [&] {
-            const auto input = fft.input();
-            for (std::size_t k = 0; k < input.size(); ++k)
+            const auto input = fft.Input();
+            for (std::size_t k = 0; k < input.size(); ++k) {
                 input[k] = {static_cast<float>(k), static_cast<float>(k)};
+            }
             fft.Execute();
         });
     }

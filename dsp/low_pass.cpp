@@ -111,8 +111,9 @@ void LowPassFilter::DSP_LPF_Execute_Real(std::span<const float> in, std::span<fl
 IQStream LowPassFilter::DSP_LPF_Execute_Complex(const IQStream& in) {
     output_.resize(config_.Points);
     VisitSamples(in, [&](const auto* values) {
-        for (std::size_t k = 0; k < output_.size(); ++k)
+        for (std::size_t k = 0; k < output_.size(); ++k) {
             output_[k] = Step({static_cast<float>(values[2 * k]), static_cast<float>(values[2 * k + 1])});
+        }
     });
     IQStream out = in;
     out.IQSampleData = output_.data();

@@ -15,7 +15,7 @@ namespace vexo {
 inline constexpr DSP_LPF_Config kDefaultLpfConfig{
     .Taps = 90, .CutOff = 0.25F, .Attenuation = 120.0F, .FractionalDelay = 0.0F, .Points = 16242};
 
-// A FIR filter with a gain of 1 at DC. Each call takes config().Points samples and continues the last.
+// A FIR filter with a gain of 1 at DC. Each call takes Config().Points samples and continues the last.
 class LowPassFilter {
 public:
     // A Kaiser-window design. Each field of `requested` is held to its range.
@@ -25,7 +25,7 @@ public:
     // An even count is reported as it is, and built with one fewer.
     static LowPassFilter DSP_LPF_ConfigureGaussian(double cut_off, std::int32_t taps, std::uint32_t points);
 
-    const DSP_LPF_Config& config() const { return config_; }
+    const DSP_LPF_Config& Config() const { return config_; }
 
     void DSP_LPF_Reset();
 

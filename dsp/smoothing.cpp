@@ -81,8 +81,9 @@ Status SmoothByPolynomial(std::span<float> values, std::size_t order) {
     if (!coefficients) return RC_Failed;
     std::vector<float> fitted(values.size());
     for (std::size_t i = 0; i < fitted.size(); ++i) {
-        for (std::size_t k = 0; k <= order; ++k)
+        for (std::size_t k = 0; k <= order; ++k) {
             fitted[i] = static_cast<float>((*coefficients)[k] * Power(i, k) + fitted[i]);
+        }
         if (!std::isfinite(fitted[i])) return RC_Failed;
     }
     std::ranges::copy(fitted, values.begin());

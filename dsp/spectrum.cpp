@@ -17,12 +17,12 @@ constexpr Range<std::uint32_t> kSizes{16, 4'194'304};
 constexpr Range kIntercepts{0.1F, 1.0F};
 constexpr std::uint32_t kFewestTracePoints = 16;
 
-std::uint32_t KeptBins(const DSP_FFT_Config& config) {
+std::uint32_t KeptBinsOf(const DSP_FFT_Config& config) {
     return Truncate<std::uint32_t>(std::ceil(static_cast<float>(config.FFTSize) * config.Intercept));
 }
 
-std::uint32_t TracePoints(const DSP_FFT_Config& config) {
-    return DivideRoundingUp(KeptBins(config), config.DetectionRatio);
+std::uint32_t TracePointsOf(const DSP_FFT_Config& config) {
+    return DivideRoundingUp(KeptBinsOf(config), config.DetectionRatio);
 }
 
 DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
@@ -30,19 +30,20 @@ DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
     config.FFTSize = kSizes.Clamp(requested.FFTSize);
     config.SamplePts = kSizes.Clamp(requested.SamplePts);
     config.Intercept = kIntercepts.Clamp(requested.Intercept);
-    if (requested.DetectionRatio == 0 || requested.TraceDetector == TraceDetector_Bypass)
+    if (requested.DetectionRatio == 0 || requested.TraceDetector == TraceDetector_Bypass) {
         config.DetectionRatio = 1;
+    }
     if (requested.DetectionRatio > kSizes.max) config.DetectionRatio = kSizes.max;
     if (requested.WindowType > WindowType_BlackmanNuttall) config.WindowType = WindowType_FlatTop;
     if (requested.TraceDetector > TraceDetector_Bypass) config.TraceDetector = TraceDetector_Max;
-    if (TracePoints(config) < kFewestTracePoints) {
+    if (TracePointsOf(config) < kFewestTracePoints) {
         config.Intercept = 1;
         config.DetectionRatio = 1;
     }
     return config;
 }
 
-float LevelCorrectionDb(std::size_t window_length) {
+float LevelCorrectionOf(std::size_t window_length) {
     return static_cast<float>(20 * std::log10(static_cast<double>(window_length)) - kFlatTopLossDb -
                               10 * std::log10(kMilliwattsPerSquareVolt));
 }
@@ -79,25 +80,25 @@ SpectrumConverter::SpectrumConverter(const DSP_FFT_Config& requested, const FftB
     : config_(Clamp(requested)),
       fft_(config_.FFTSize, backend),
       window_(std::min(config_.FFTSize, config_.SamplePts)),
-      power_(KeptBins(config_)),
-      level_correction_db_(LevelCorrectionDb(window_.size())) {
+      power_(KeptBinsOf(config_)),
+      level_correction_db_(LevelCorrectionOf(window_.size())) {
     DSP_GetWindowCoefficient(config_.WindowType, window_);
 }
 
-std::uint32_t SpectrumConverter::kept_bins() const {
-    return KeptBins(config_);
+std::uint32_t SpectrumConverter::KeptBins() const {
+    return KeptBinsOf(config_);
 }
 
-std::uint32_t SpectrumConverter::trace_points() const {
-    return TracePoints(config_);
+std::uint32_t SpectrumConverter::TracePoints() const {
+    return TracePointsOf(config_);
 }
 
-double SpectrumConverter::rbw_ratio() const {
+double SpectrumConverter::RbwRatio() const {
     return WindowWidthBins(config_.WindowType) / static_cast<double>(window_.size());
 }
 
 void SpectrumConverter::MeasurePower(const IQStream& stream, double scale, std::span<float> power) {
-    const std::span input = fft_.input();
+    const std::span input = fft_.Input();
     const std::size_t loaded = IsSampleFormat(stream.Profile.DataFormat) ? window_.size() : 0;
     VisitSamples(stream, [&](const auto* values) {
         LoadWindowed(values, std::span(window_).first(loaded), scale, input);
@@ -126,11 +127,11 @@ void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<
 
 void SpectrumConverter::DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,
                                                std::span<float> magnitudes) {
-    const std::span bins = CheckedSlice(magnitudes, 0, kept_bins());
+    const std::span bins = CheckedSlice(magnitudes, 0, KeptBins());
     MeasurePower(stream, stream.SampleScale, bins);
     for (float& bin : bins) bin = std::sqrt(bin);
 
-    const std::uint32_t points = trace_points();
+    const std::uint32_t points = TracePoints();
     const std::uint32_t below_centre = points / 2;
     const double step_hz = config_.Intercept * stream.StreamInfo.SampleRate / points;
     FillAxis(stream.Profile.CenterFreq - below_centre * step_hz, step_hz,

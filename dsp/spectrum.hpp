@@ -24,25 +24,25 @@ public:
     explicit SpectrumConverter(const DSP_FFT_Config& requested,
                                const FftBackend& backend = FftBackend::Best());
 
-    const DSP_FFT_Config& config() const { return config_; }
+    const DSP_FFT_Config& Config() const { return config_; }
 
     // The IQ pairs that a conversion reads, whatever count its stream states.
-    std::size_t samples_read() const { return window_.size(); }
+    std::size_t SamplesRead() const { return window_.size(); }
 
-    std::uint32_t kept_bins() const;
-    std::uint32_t trace_points() const;
+    std::uint32_t KeptBins() const;
+    std::uint32_t TracePoints() const;
 
     // The resolution bandwidth as a fraction of the sample rate.
-    double rbw_ratio() const;
+    double RbwRatio() const;
 
     // A magnitude's level in dBm is 20 log10(magnitude) less this.
-    float level_correction_db() const { return level_correction_db_; }
+    float LevelCorrectionDb() const { return level_correction_db_; }
 
-    // Writes trace_points() levels, and as many frequencies that span the kept band from end to end.
+    // Writes TracePoints() levels, and as many frequencies that span the kept band from end to end.
     void DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
                                std::span<float> levels);
 
-    // Writes kept_bins() linear magnitudes, with no detector, and trace_points() frequencies on bin centres.
+    // Writes KeptBins() linear magnitudes, with no detector, and TracePoints() frequencies on bin centres.
     void DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,
                                 std::span<float> magnitudes);
 

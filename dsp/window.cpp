@@ -21,8 +21,9 @@ void FillCosineSum(std::span<const double> weights, double divisor, std::span<do
     for (std::size_t k = 0; k < window.size(); ++k) {
         const double angle = static_cast<double>(k) * kTwoPi / static_cast<double>(window.size());
         double sum = weights[0];
-        for (std::size_t harmonic = 1; harmonic < weights.size(); ++harmonic)
+        for (std::size_t harmonic = 1; harmonic < weights.size(); ++harmonic) {
             sum += weights[harmonic] * std::cos(static_cast<double>(harmonic) * angle);
+        }
         window[k] = sum / divisor;
     }
 }

@@ -29,7 +29,7 @@ constexpr std::size_t kFirstToneBin = 2;
 Spectrum MeasureSpectrum(std::span<const double> samples) {
     const std::size_t half = samples.size() / 2;
     Fft fft(samples.size(), FftBackend::Liquid());
-    const std::span input = fft.input();
+    const std::span input = fft.Input();
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double windowed = samples[k] * HannCoefficient(k, samples.size());
         input[k] = static_cast<float>(2 * windowed / sqrt2 / static_cast<double>(half));
@@ -118,8 +118,9 @@ double RmsAboutMean(std::span<const double> values) {
 std::vector<double> Subtract(const Tone& tone, std::span<const double> samples) {
     std::vector<double> residual(samples.size());
     const double step = kTwoPi * tone.position / static_cast<double>(samples.size());
-    for (std::size_t k = 0; k < samples.size(); ++k)
+    for (std::size_t k = 0; k < samples.size(); ++k) {
         residual[k] = samples[k] - tone.amplitude * std::sin(static_cast<double>(k) * step + tone.phase);
+    }
     return residual;
 }
 

@@ -34,16 +34,18 @@ Edge DSP_FindLevelCrossing(const Trace& trace, std::size_t point, float level) {
 
 std::optional<Edge> CrossingLeftOf(const Trace& trace, std::size_t peak, float level) {
     for (std::size_t i = peak; i > 0; --i) {
-        if (trace.levels[i] >= level && level >= trace.levels[i - 1])
+        if (trace.levels[i] >= level && level >= trace.levels[i - 1]) {
             return DSP_FindLevelCrossing(trace, i - 1, level);
+        }
     }
     return std::nullopt;
 }
 
 std::optional<Edge> CrossingRightOf(const Trace& trace, std::size_t peak, float level) {
     for (std::size_t i = peak; i + 1 < trace.size(); ++i) {
-        if (trace.levels[i] >= level && level >= trace.levels[i + 1])
+        if (trace.levels[i] >= level && level >= trace.levels[i + 1]) {
             return DSP_FindLevelCrossing(trace, i, level);
+        }
     }
     return std::nullopt;
 }
@@ -57,8 +59,9 @@ Edge OccupiedEdge(const Trace& trace, std::span<const float> powers, float total
     };
     std::size_t outside = 0;
     float sum = 0;
-    while (outside + 1 < trace.size() && (sum + powers[point(outside)]) / total <= fraction)
+    while (outside + 1 < trace.size() && (sum + powers[point(outside)]) / total <= fraction) {
         sum += powers[point(outside++)];
+    }
 
     // The left edge stays at the end until two points lie outside it, the right edge until one does.
     if (outside < (side == Side::kLeft ? 2 : 1)) {

@@ -50,8 +50,9 @@ struct Products {
 // of the trace, only one that is close to its end moves.
 Products Refine(Levels levels, Products expected) {
     const Index size = std::ssize(levels);
-    if (expected.lower > kProductReach && expected.upper >= 0 && expected.upper + kProductReach < size)
+    if (expected.lower > kProductReach && expected.upper >= 0 && expected.upper + kProductReach < size) {
         return {Climb(levels, expected.lower), Climb(levels, expected.upper)};
+    }
 
     Index lower = std::max<Index>(expected.lower, 0);
     if (lower <= kProductReach) lower = Climb(levels, lower);

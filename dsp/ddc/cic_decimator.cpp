@@ -68,8 +68,9 @@ std::span<Sample> CicDecimator::Run(std::span<Sample> samples, std::uint32_t ori
                 earlier[stage][channel] = total;
             }
         }
-        if (position_ == 0)
+        if (position_ == 0) {
             pending_ = Sample(static_cast<float>(iq[0]), static_cast<float>(iq[1])) * scaling.gain;
+        }
         if (++position_ == look_back_.size()) {
             position_ = 0;
             samples[produced++] = pending_;

@@ -20,8 +20,9 @@ double Mean(std::span<const float> values) {
 // The mean magnitude, weighted by a window so that unfinished periods at the block's ends hardly count.
 double CarrierLevel(std::span<const float> magnitudes) {
     double sum = 0;
-    for (std::size_t k = 0; k < magnitudes.size(); ++k)
+    for (std::size_t k = 0; k < magnitudes.size(); ++k) {
         sum += magnitudes[k] * static_cast<float>(HannCoefficient(k, magnitudes.size()));
+    }
     return 2 * sum / static_cast<double>(magnitudes.size());
 }
 

@@ -21,8 +21,9 @@ template <typename T>
 std::vector<T> Repeated(Input input, std::size_t count) {
     std::vector<T> values;
     while (values.size() < count && !input.Empty()) values.push_back(input.Take<T>());
-    for (std::size_t index = 0; !values.empty() && values.size() < count; ++index)
+    for (std::size_t index = 0; !values.empty() && values.size() < count; ++index) {
         values.push_back(values[index]);
+    }
     values.resize(count);
     values.shrink_to_fit();
     return values;

@@ -70,7 +70,7 @@ Spectrum QdcEstimator::SpectrumOf(IqPairs block, std::size_t component, DcOffset
         for (std::size_t k = 0; k < samples; ++k) mean += block[2 * k + component];
         mean /= static_cast<double>(samples);
     }
-    const auto input = fft_.input();
+    const auto input = fft_.Input();
     for (std::size_t k = 0; k < samples; ++k) {
         input[k] = static_cast<float>((block[2 * k + component] - mean) * window_[k]);
     }
@@ -85,7 +85,7 @@ QdcEstimator::Estimate QdcEstimator::CAL_QDC_Estimate(IqPairs block, DcOffset of
 }
 
 Spectrum QdcEstimator::CorrectedSpectrum(IqPairs block, const QdcTerms& terms, float scale) {
-    const auto input = fft_.input();
+    const auto input = fft_.Input();
     for (std::size_t k = 0; k < window_.size(); ++k) {
         const double in_phase = block[2 * k];
         const double quadrature = block[2 * k + 1];

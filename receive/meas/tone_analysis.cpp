@@ -29,7 +29,7 @@ std::vector<double> Magnitudes(ToneBlock block, const FftBackend& backend) {
     constexpr std::size_t kUsed = kToneSamples - kSkippedSamples;
     const auto used = block.last<2 * kUsed>();
     Fft fft(kToneSamples, backend);
-    const auto input = fft.input();
+    const auto input = fft.Input();
     for (std::size_t k = 0; k < kUsed; ++k) {
         const double weight = HannCoefficient(k, kUsed);
         input[k] = {static_cast<float>(2 * used[2 * k] * weight / kUsed),

@@ -72,8 +72,9 @@ void IpResponder::Answer(ByteView packet) {
         Send(kDataAck);
     } else if (type == kCompletion && !request_.empty()) {
         for (int copy = 0; copy < 3; ++copy) Send(kCompletionAck);
-        if (behaviour_.status.value_or(0) == 0)
+        if (behaviour_.status.value_or(0) == 0) {
             record_.applied = ToBytes(ByteView(request_).subspan(kAddressOffset));
+        }
         if (behaviour_.status) Reply(*behaviour_.status);
     } else if (type == kDataAck) {
         Send(kCompletion);
@@ -88,8 +89,9 @@ void IpResponder::Reply(std::int8_t status) {
 
 void IpResponder::Send(Type type, ByteView payload) const {
     if (behaviour_.noisy) SendNoise(type);
-    for (int copy = 0; copy < (behaviour_.noisy ? 2 : 1); ++copy)
+    for (int copy = 0; copy < (behaviour_.noisy ? 2 : 1); ++copy) {
         sender_.Send(kIpSettingPort, Packet(type, behaviour_.id, payload));
+    }
 }
 
 void IpResponder::SendNoise(Type type) const {
@@ -100,8 +102,9 @@ void IpResponder::SendNoise(Type type) const {
     padded.push_back(0);
     const Bytes foreign = Packet(type, behaviour_.id + 1, refusal);
     const Bytes without_status = Packet(kData, behaviour_.id, {});
-    for (const Bytes& packet : {damaged, padded, foreign, without_status, Bytes{}})
+    for (const Bytes& packet : {damaged, padded, foreign, without_status, Bytes{}}) {
         sender_.Send(kIpSettingPort, packet);
+    }
 }
 
 }  // namespace vexo::sim

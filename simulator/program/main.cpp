@@ -35,8 +35,9 @@ sigset_t BlockStopSignals() {
 }
 
 int Run(std::span<char*> arguments) {
-    if (arguments.empty() || arguments.size() > 3 || arguments[0][0] == '-')
+    if (arguments.empty() || arguments.size() > 3 || arguments[0][0] == '-') {
         throw std::invalid_argument(kUsage);
+    }
     TcpOptions options;
     Identity identity;
     if (arguments.size() > 1) options.port = ParseNumber(arguments[1]);

@@ -105,8 +105,9 @@ private:
 std::vector<double> Steps(double start_hz, double stop_hz, double step_hz) {
     Require(step_hz > 0 && (stop_hz - start_hz) / step_hz < kMaxPoints, "the scan's step is too small");
     std::vector<double> frequencies_hz{start_hz};
-    while (frequencies_hz.back() + step_hz <= stop_hz)
+    while (frequencies_hz.back() + step_hz <= stop_hz) {
         frequencies_hz.push_back(frequencies_hz.back() + step_hz);
+    }
     return frequencies_hz;
 }
 

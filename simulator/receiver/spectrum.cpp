@@ -129,8 +129,9 @@ std::vector<InstrumentFft::Expectation> InstrumentFft::Expect(const Baseband& ba
         double power = 0;
         for (const Carrier& carrier : baseband.carriers) {
             const double bins_away = bin - carrier.offset_hz / bin_hz_;
-            if (std::abs(bins_away) < reach)
+            if (std::abs(bins_away) < reach) {
                 power += std::pow(carrier.amplitude * WindowResponse(bins_away), 2);
+            }
         }
         const double gain = kTo24Bits * flatness.At(bin * bin_hz_);
         expected[i] = {static_cast<float>(gain * std::sqrt(power)),

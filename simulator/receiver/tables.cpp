@@ -93,8 +93,9 @@ std::size_t Tables::BandAt(double frequency_hz) const {
     const std::size_t bands = strategy[0];
     Require(bands > 0 && bands <= kMaxBands, "the frequency strategy has no valid band count");
     for (std::size_t band = 0; band < bands; ++band) {
-        if (static_cast<double>(Get<std::int64_t>(strategy, BandOffset(band) + 16)) > frequency_hz)
+        if (static_cast<double>(Get<std::int64_t>(strategy, BandOffset(band) + 16)) > frequency_hz) {
             return band;
+        }
     }
     return bands - 1;
 }

@@ -106,8 +106,9 @@ private:
     }
 
     void Out(std::uint32_t request, std::uint16_t value, std::uint16_t index, const sim::Bytes& data) {
-        if (usb_)
+        if (usb_) {
             transfers.push_back({Transfer::Kind::kControlOut, request, value, index, data.size(), data});
+        }
     }
 
     void In(std::uint32_t request, std::uint16_t value, std::uint16_t index, std::size_t length) {

@@ -162,9 +162,10 @@ TEST(ChannelPower, SumsThePointsAndTheEdgesBetweenThem) {
 TEST(ChannelPower, RefusesWhatHasNoResult) {
     const TestTrace trace(41, -50);
     DSP_ChannelPowerResult result{};
-    for (const double center : {-10e3, 42e3, 50e3, double{test::kNaN}})
+    for (const double center : {-10e3, 42e3, 50e3, double{test::kNaN}}) {
         EXPECT_EQ(trace.Run(::DSP_TraceAnalysis_ChannelPower, center, 4e3, 1e3, &result),
                   RC_TraceEdgeMissing);
+    }
     EXPECT_EQ(trace.Run(::DSP_TraceAnalysis_ChannelPower, 10e3, 0.0, 1e3, &result), RC_Failed);
     EXPECT_EQ(trace.Run(::DSP_TraceAnalysis_ChannelPower, 10e3, 4e3, 0.0, &result), RC_Failed);
     EXPECT_THAT(result, FieldsAre(0, 0, 0, 0, 0));
@@ -193,8 +194,9 @@ constexpr double kAudioRateHz = 48000;
 
 std::vector<double> Sine(std::size_t count, double periods, double phase) {
     std::vector<double> samples(count);
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k) {
         samples[k] = std::sin(kTwoPi * periods * static_cast<double>(k) / static_cast<double>(count) + phase);
+    }
     return samples;
 }
 
@@ -230,10 +232,12 @@ TEST(Audio, MeasuresNoiseAndIgnoresAnOffset) {
 }
 
 TEST(Audio, BlocksWithoutAToneGiveZerosAndTheShortestStayInBounds) {
-    for (const auto& samples : {Sine(7, 2, 0), std::vector(64, 0.3), std::vector<double>(64, test::kNaN)})
+    for (const auto& samples : {Sine(7, 2, 0), std::vector(64, 0.3), std::vector<double>(64, test::kNaN)}) {
         EXPECT_THAT(Analyse(samples), FieldsAre(0, 0, 0, 0));
-    for (const double periods : {1.0, 2.0, 3.0, 3.9})
+    }
+    for (const double periods : {1.0, 2.0, 3.0, 3.9}) {
         EXPECT_TRUE(std::isfinite(Analyse(Sine(8, periods, 1)).ResidualRatio)) << periods;
+    }
 }
 
 }  // namespace

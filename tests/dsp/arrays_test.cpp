@@ -116,8 +116,9 @@ TEST(Smoothing, AFitThatCannotBeMadeLeavesTheTrace) {
     std::vector<float> trace(1000);
     std::iota(trace.begin(), trace.end(), 0.0F);
     const std::vector<float> original = trace;
-    for (const std::uint32_t order : {999U, 1000U, ~0U})
+    for (const std::uint32_t order : {999U, 1000U, ~0U}) {
         EXPECT_EQ(::DSP_TraceSmooth(trace.data(), 1000, SmoothMethod_Polynomial, 0, 0, order), RC_Failed);
+    }
     EXPECT_EQ(trace, original);
 }
 

@@ -10,8 +10,9 @@ namespace {
 
 TEST(Decibels, TheFastConversionAgreesWithTheLogarithm) {
     std::vector<float> amplitudes;
-    for (double amplitude = 1.2e-38; amplitude < 3e38; amplitude *= 1.003)
+    for (double amplitude = 1.2e-38; amplitude < 3e38; amplitude *= 1.003) {
         amplitudes.push_back(static_cast<float>(amplitude));
+    }
     std::vector<float> levels = amplitudes;
     AmplitudesToDecibels(levels, -3);
     for (std::size_t i = 0; i < levels.size(); ++i) {

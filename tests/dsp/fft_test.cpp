@@ -13,17 +13,18 @@ namespace {
 
 // Checks that tones of known size and phase land in their bins and nowhere else.
 void ExpectTransforms(Fft& fft) {
-    const std::size_t size = fft.input().size();
+    const std::size_t size = fft.Input().size();
     const std::complex<double> phasor(0.6, -0.8);
     for (const std::size_t bin : {size / 7, size - 1}) {
         for (std::size_t k = 0; k < size; ++k) {
             const double turns = static_cast<double>(k * bin % size) / static_cast<double>(size);
-            fft.input()[k] = phasor * std::polar(1.0 / static_cast<double>(size), kTwoPi * turns);
+            fft.Input()[k] = phasor * std::polar(1.0 / static_cast<double>(size), kTwoPi * turns);
         }
         const std::span bins = fft.Execute();
         double worst = 0;
-        for (std::size_t k = 0; k < size; ++k)
+        for (std::size_t k = 0; k < size; ++k) {
             worst = std::max(worst, std::abs(std::complex<double>(bins[k]) - (k == bin ? phasor : 0)));
+        }
         EXPECT_LT(worst, 2e-6) << "size " << size << ", bin " << bin;
     }
 }

@@ -92,10 +92,10 @@ TEST_F(LowPassTest, CallsContinueEachOtherUntilAReset) {
 }
 
 TEST(GaussianFilter, IsSymmetricAndThreeDbDownAtItsCutOff) {
-    EXPECT_EQ(Fields(LowPassFilter::DSP_LPF_ConfigureGaussian(0.01, 40, 5).config()),
+    EXPECT_EQ(Fields(LowPassFilter::DSP_LPF_ConfigureGaussian(0.01, 40, 5).Config()),
               Fields({61, 0.02F, 0, 0, 5}));
     auto filter = LowPassFilter::DSP_LPF_ConfigureGaussian(0.04, 90, 200);
-    EXPECT_EQ(filter.config().Taps, 90);
+    EXPECT_EQ(filter.Config().Taps, 90);
 
     std::vector<float> response(90);
     response[0] = 1;

@@ -22,8 +22,9 @@ std::vector<Value> IqTone(double frequency, double amplitude, std::size_t count)
     std::vector<Value> values;
     for (std::size_t k = 0; k < count; ++k) {
         const auto sample = std::polar(amplitude, kTwoPi * frequency * static_cast<double>(k));
-        for (const double part : {sample.real(), sample.imag()})
+        for (const double part : {sample.real(), sample.imag()}) {
             values.push_back(static_cast<Value>(std::is_integral_v<Value> ? std::round(part) : part));
+        }
     }
     return values;
 }

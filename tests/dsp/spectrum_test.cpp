@@ -109,8 +109,8 @@ TEST_F(SpectrumTest, AxisSpansTheKeptBandFromEndToEnd) {
 
 TEST_F(SpectrumTest, MagnitudesLieOnBinCentres) {
     SpectrumConverter converter({2048, 2048, WindowType_FlatTop, TraceDetector_Max, 1, 1001.0F / 2048});
-    EXPECT_NEAR(converter.level_correction_db(), 39.8884, 1e-4);
-    ASSERT_EQ(converter.trace_points(), 1001U);
+    EXPECT_NEAR(converter.LevelCorrectionDb(), 39.8884, 1e-4);
+    ASSERT_EQ(converter.TracePoints(), 1001U);
     auto values = IqTone<std::int16_t>(-300.0 / 2048, 1e4, 2048);
     IQStream stream = StreamOf(values, 2048e3);
     stream.SampleScale = 1e-5F;
@@ -122,7 +122,7 @@ TEST_F(SpectrumTest, MagnitudesLieOnBinCentres) {
         test::CountAllocations([&] { converter.DSP_FFT_IQSToMagnitude(stream, frequencies, magnitudes); }),
         0U);
     EXPECT_EQ(frequencies[200], 1e9 - 300e3);
-    EXPECT_NEAR(20 * std::log10(magnitudes[200]) - converter.level_correction_db(), kToneDbm, 0.002);
+    EXPECT_NEAR(20 * std::log10(magnitudes[200]) - converter.LevelCorrectionDb(), kToneDbm, 0.002);
     EXPECT_NEAR(magnitudes[197] / magnitudes[203], 1, 1e-3);
 }
 

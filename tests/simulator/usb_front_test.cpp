@@ -95,8 +95,9 @@ TEST_P(UsbFrontTest, PutsFramesAndTablesTogether) {
     EXPECT_EQ(instrument_.CurrentSettings().fan, 0x1234);
 
     for (std::uint8_t block = 0; block < 64; ++block) {
-        for (int copy = 0; copy < 2; ++copy)
+        for (int copy = 0; copy < 2; ++copy) {
             ASSERT_EQ(host_.Write({kFirstFlatnessTable, block, 96, block}), 100);
+        }
     }
     EXPECT_EQ(instrument_.Log().LastSent(kFirstFlatnessTable).at(63 * 96), 63);
     EXPECT_EQ(libusb_reset_device(host_.handle), 0);

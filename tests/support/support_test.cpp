@@ -59,8 +59,9 @@ TEST(Files, OnlyRegularFilesAreRead) {
     const std::string bytes("a\0\r\n", 4);
     EXPECT_EQ(ReadWholeFile(folder.Write("file", bytes)), bytes);
     ASSERT_EQ(mkfifo((folder.Path() / "pipe").c_str(), 0600), 0);
-    for (const char* name : {"pipe", "absent", "."})
+    for (const char* name : {"pipe", "absent", "."}) {
         EXPECT_FALSE(ReadWholeFile(folder.Path() / name)) << name;
+    }
 }
 
 TEST(Files, ReplacingKeepsLinksAndPermissionsAndLeavesNothingBehind) {

@@ -23,7 +23,7 @@ ToneMeter::ToneMeter(std::size_t samples_per_point)
 }
 
 std::complex<double> ToneMeter::Measure(Bytes channel) {
-    const std::span<std::complex<float>> input = fft_.input();
+    const std::span<std::complex<float>> input = fft_.Input();
     const std::size_t samples = channel.size() / kVnaSampleBytes;
     for (std::size_t index = 0; index < samples; ++index) {
         input[index] = std::complex<float>(SampleAt(channel, index) * window_[index]);

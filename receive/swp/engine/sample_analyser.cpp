@@ -42,25 +42,25 @@ public:
                       .Intercept = static_cast<float>(setup.hop_bins) / static_cast<float>(setup.fft_size)}),
           frame_samples_(setup.frame_samples),
           hop_bins_(setup.hop_bins),
-          frequencies_hz_(converter_.kept_bins()),
-          magnitudes_(converter_.kept_bins()) {}
+          frequencies_hz_(converter_.KeptBins()),
+          magnitudes_(converter_.KeptBins()) {}
 
     std::span<float> Analyse(const SampleFrame& frame) override {
         const double kept_hz = frame.span_hz * (static_cast<double>(magnitudes_.size()) / hop_bins_);
         const IQStream stream =
-            Describe(Padded(frame), frame_samples_, kept_hz / converter_.config().Intercept);
+            Describe(Padded(frame), frame_samples_, kept_hz / converter_.Config().Intercept);
         converter_.DSP_FFT_IQSToMagnitude(stream, frequencies_hz_, magnitudes_);
         return Centre(std::span(magnitudes_));
     }
 
     std::span<const double> FrequenciesHz() const override { return Centre(std::span(frequencies_hz_)); }
-    float LevelOffsetDb() const override { return -converter_.level_correction_db(); }
+    float LevelOffsetDb() const override { return -converter_.LevelCorrectionDb(); }
 
 private:
     // The converter has a shortest window, which the widest bandwidths do not fill.
     SampleFrame Padded(SampleFrame frame) {
-        if (converter_.samples_read() <= frame_samples_) return frame;
-        padded_.assign(converter_.samples_read() * sizeof(Sample), 0);  // no format is wider
+        if (converter_.SamplesRead() <= frame_samples_) return frame;
+        padded_.assign(converter_.SamplesRead() * sizeof(Sample), 0);  // no format is wider
         std::ranges::copy(frame.samples, padded_.begin());
         frame.samples = padded_;
         return frame;
@@ -118,7 +118,7 @@ private:
         down_converter_.Tune(offset_hz, step_.sample_rate_hz);
         down_converter_.DSP_DDC_Execute(samples, baseband_);
         const IQStream filtered = filter_.DSP_LPF_Execute_Complex(baseband_);
-        const std::span outputs(static_cast<const Sample*>(filtered.IQSampleData), filter_.config().Points);
+        const std::span outputs(static_cast<const Sample*>(filtered.IQSampleData), filter_.Config().Points);
         return SWP_AccumulatePoint(step_.combining, outputs.subspan(FineStep::kRunIn - 1),
                                    filtered.SampleScale);
     }

@@ -129,8 +129,9 @@ std::optional<SweepPlan> SWP_PlanSweep(const DeviceCore& core, const SWP_Profile
 
     WriteSweepRecord(core, profile, *hops, combining, plan.record);
     if (SelectGain(core.calibration, TuningRange(profile, *hops), profile, plan.record, plan.info.GainCode) !=
-        RC_Ok)
+        RC_Ok) {
         return std::nullopt;
+    }
 
     const Range requested_hz{profile.StartFreq, profile.StopFreq};
     plan.hops = DescribeHops(profile, *hops);

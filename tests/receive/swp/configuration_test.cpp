@@ -299,8 +299,9 @@ TEST(SweepPresets, AreLaidOverTheProfileAndAppliedOnRequest) {
     EXPECT_EQ(out.StopFreq, 3e9);
     EXPECT_THAT(host.rig.Log().Summary(), testing::IsEmpty());
 
-    for (std::int32_t preset = 0; preset <= SWP_Preset_Peaks10MHz; ++preset)
+    for (std::int32_t preset = 0; preset <= SWP_Preset_Peaks10MHz; ++preset) {
         EXPECT_EQ(SWP_AutoSet(device, preset, &host.profile, &out, &host.info, 1), RC_Ok) << preset;
+    }
     EXPECT_EQ(out.VBW, 10);
 }
 

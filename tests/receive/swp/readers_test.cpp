@@ -176,8 +176,9 @@ TEST_F(SweepReaders, NoDescriptionOfAHopUpsetsTheEngine) {
             const auto field = static_cast<TrailerField>(kHopIndexField + 2 * (random() % kHopBlockWords));
             rig.Faults().EditPacket(packet, SetField(field, kValues[random() % kValues.size()]));
         }
-        for (int sweep = 0; sweep < 30; ++sweep)
+        for (int sweep = 0; sweep < 30; ++sweep) {
             ASSERT_THAT(ReadSweep().status, testing::AnyOf(RC_Ok, RC_PacketMismatch));
+        }
         rig.Faults().Clear();
     }
 }
@@ -274,9 +275,10 @@ TEST_F(SweepReaders, TrimmingDeliversJustTheRange) {
         EXPECT_EQ(trace.aux.PeakIndex, trace.PeakIndex());
         EXPECT_NEAR(trace.frequencies.front(), with.start_hz - info.FreqStep / 2, info.FreqStep / 2);
         EXPECT_NEAR(trace.frequencies.back(), with.stop_hz + info.FreqStep / 2, info.FreqStep / 2);
-        for (std::size_t point = 0; point < info.TotalPoints; ++point)
+        for (std::size_t point = 0; point < info.TotalPoints; ++point) {
             ASSERT_NEAR(trace.frequencies[point], info.StartFreq + static_cast<double>(point) * info.FreqStep,
                         1e-3);
+        }
 
         for (std::uint32_t slice = 0; slice + 1 < with.slices; ++slice) EXPECT_EQ(ReadHop().hop_index, slice);
         const Trace last = ReadHop();
@@ -404,9 +406,10 @@ TEST_F(SweepReaders, AllocateNothingOnceWarm) {
         rig.Instrument().SetTemperature(static_cast<std::int16_t>(2000 + 100 * strategy));
         const std::size_t allocations = CountAllocations([&] {
             SWP_ResetTraceHold(rig.Handle());
-            for (int sweep = 0; sweep < 4; ++sweep)
+            for (int sweep = 0; sweep < 4; ++sweep) {
                 trace.status |=
                     SWP_GetFullSweep(rig.Handle(), trace.frequencies.data(), trace.levels.data(), &trace.aux);
+            }
         });
         EXPECT_EQ(trace.status, RC_Ok);
         EXPECT_EQ(allocations, 0U) << strategy;

@@ -111,8 +111,9 @@ TEST(FrameCombining, KeepsTheStrongestFrameOrBothExtremesAndStartsAfresh) {
     Magnitudes out;
     const auto combine = [&](const FrameCombining& rule, std::vector<Values> frames) {
         combiner.Restart();
-        for (std::uint32_t number = 0; number < frames.size(); ++number)
+        for (std::uint32_t number = 0; number < frames.size(); ++number) {
             combiner.SWP_ApplyTraceDetect(rule, number, frames[number], out);
+        }
     };
     combine({AveragingMode::kNone, FrameDetectorCode::kMaxMinPair, 1, 3}, {{2, 1}, {1, 4}, {3, 2}});
     EXPECT_THAT(out.values, ElementsAre(3, 4));
