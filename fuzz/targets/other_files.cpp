@@ -2,9 +2,9 @@
 
 #include "core/calibration/vna_table.hpp"
 #include "fuzz/harness/script.hpp"
+#include "fuzz/harness/shorthand.hpp"
 #include "fuzz/harness/target.hpp"
 #include "receive/meas/full_span_search.hpp"
-#include "simulator/transmitter/cal_files.hpp"
 #include "tests/harness/scratch_directory.hpp"
 
 namespace vexo::fuzz {
@@ -13,46 +13,55 @@ namespace {
 constexpr int kSteps = 2;
 constexpr std::size_t kMostPackets = 40;
 
+const test::ScratchDirectory& Folder() {
+    static const test::ScratchDirectory folder;
+    return folder;
+}
+
 // Writes the text where the device looks for a kind of calibration file.
 std::string Place(Device& device, CalFileKind kind, std::string_view text) {
-    static const test::ScratchDirectory folder;
     CalFileLocation& location = device.object.core.cal_files;
-    location = {.directory = folder.Path(), .uid = kGenericCalUID};
-    return folder.Write(CalFile_GetPath(location, kind).filename(), text);
+    location = {.directory = Folder().Path(), .uid = kGenericCalUID};
+    return Folder().Write(CalFile_GetPath(location, kind).filename(), Longhand(text));
 }
 
-void LoadLevels(Device& device, std::string_view text) {
+bool LoadLevels(Device& device, std::string_view text) {
     Place(device, CalFileKind::kTxLevel, text);
-    CalFile_LoadTXLCal(device.object.core.cal_files, device.object.sig.levels);
+    if (CalFile_LoadTXLCal(device.object.core.cal_files, device.object.sig.levels) != RC_Ok) return false;
     SIG_DownloadCalibrationData(device.Slot());
+    return true;
 }
 
-void LoadKitAndStoredTerms(Device& device, std::string_view text) {
+bool LoadKitAndStoredTerms(Device& device, std::string_view text) {
     Place(device, CalFileKind::kVnaKit, text);
     Place(device, CalFileKind::kVnaTerms, text);
     VnaCalData files;
-    CalFile_LoadVCK(device.object.core.cal_files, files);
+    if (CalFile_LoadVCK(device.object.core.cal_files, files) != RC_Ok) return false;
     CalFile_LoadVCR(device.object.core.cal_files, files);
     device.object.vna.correction = VnaCorrection(std::move(files));
+    return true;
 }
 
-void LoadAndSaveTerms(Device& device, std::string_view text) {
+bool LoadAndSaveTerms(Device& device, std::string_view text) {
     const std::string path = Place(device, CalFileKind::kVnaTerms, text);
-    if (VNA_LoadCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return;
-    if (VNA_SaveCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return;
+    if (VNA_LoadCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return false;
+    if (VNA_SaveCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return true;
     Expect(VNA_LoadCalibrationData(device.Slot(), path.c_str()) == RC_Ok, "saved terms cannot be loaded");
+    return true;
 }
 
-void DownloadWaveform(Device& device, std::string_view contents) {
+bool DownloadWaveform(Device& device, std::string_view contents) {
     VSG_DownloadRecord record;
-    VSG_Download_IQFile(device.Slot(), Place(device, CalFileKind::kTxLevel, contents).c_str(), &record);
+    VSG_Download_IQFile(device.Slot(), Folder().Write("waveform.wav", contents).c_str(), &record);
+    return false;
 }
 
-void LoadCorrections(Device& device, std::string_view text) {
+bool LoadCorrections(Device& device, std::string_view text) {
     Place(device, CalFileKind::kCorrection, text);
     MEAS_LoadFile_CorrectData(device.Slot());
     ApplyCorrection(device.object.meas_correction, {.frequency_hz = 1e9, .power_dbm = -30},
                     device.object.core.state.Temperature);
+    return false;
 }
 
 std::string CorrectionFile() {
@@ -60,12 +69,16 @@ std::string CorrectionFile() {
            "1 0 500000000 -100 0 -10 60 0.5 -20\n2 500000000 2000000000 -100 0 -10 60 -0.25 10\n";
 }
 
-std::string SmallLevelFile() {
+std::string LevelFile() {
     return "#Levels\n*2 1 2 2 4\n-20 -10\n0 5000\n1000000000 2000000000 2 1000000000\n"
            "1 -20 0 -20500 40 10 10 3\n2 -20 0 -20250 41 10 10 3\n1 -10 0 -9500 0 10 10 3\n2 -10 0 -9750 1 "
            "10 10 3\n"
            "1 -20 0 -20500 44 12 10 3\n2 -20 0 -20250 45 12 10 3\n1 -10 0 -9500 4 12 10 3\n2 -10 0 -9750 5 "
            "12 10 3\n";
+}
+
+std::string TermsFile() {
+    return "1000 400000 2 8\n1000 9 -1 13 -6 31 -78 58 2\n401000 7 1 0 5 99 3 80 -4\n";
 }
 
 std::string WaveformFile() {
@@ -80,15 +93,13 @@ std::string WaveformFile() {
 }
 
 struct Kind {
-    void (*load)(Device&, std::string_view);
+    bool (*load)(Device&, std::string_view);  // false if the mode has nothing new to work with
     std::string (*example)();
 };
 
 constexpr std::array kKinds{
-    Kind{LoadLevels, SmallLevelFile},
-    Kind{LoadKitAndStoredTerms, sim::StoredTermsCalText},
-    Kind{LoadAndSaveTerms, sim::StoredTermsCalText},
-    Kind{DownloadWaveform, WaveformFile},
+    Kind{LoadLevels, LevelFile},           Kind{LoadKitAndStoredTerms, TermsFile},
+    Kind{LoadAndSaveTerms, TermsFile},     Kind{DownloadWaveform, WaveformFile},
     Kind{LoadCorrections, CorrectionFile},
 };
 
@@ -101,7 +112,7 @@ void Run(Input input) {
     Device device(example.unit);
     device.object.core.state.Temperature = input.Take<Temperature>();
     Configure(device.Slot(), example.profile);
-    kind.load(device, input.RestAsText());
+    if (!kind.load(device, input.RestAsText())) return;
     Input steps(script.Contents());
     RunScript(device, example.profile, steps, kSteps, kMostPackets);
 }

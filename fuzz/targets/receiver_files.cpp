@@ -7,6 +7,7 @@
 #include "core/calibration/scanner.hpp"
 #include "core/device/table_download.hpp"
 #include "fuzz/harness/script.hpp"
+#include "fuzz/harness/shorthand.hpp"
 #include "fuzz/harness/target.hpp"
 #include "simulator/receiver/cal_files.hpp"
 #include "tests/core/calibration/sample_files.hpp"
@@ -19,28 +20,10 @@ constexpr std::size_t kMostPackets = 20;
 
 constexpr char kFileEnd = '\0';
 
-// Stands for the line before it, as often as a flatness table has further points. So a whole IF file is
-// short.
-constexpr char kDitto = '"';
-constexpr std::size_t kLongestFile = 200'000;
-
 std::string TakeFile(std::string_view& texts) {
     const std::string_view text = texts.substr(0, texts.find(kFileEnd));
     texts.remove_prefix(std::min(texts.size(), text.size() + 1));
-
-    std::string file;
-    for (const char character : text) {
-        if (character != kDitto) {
-            file += character;
-            continue;
-        }
-        const std::string line = file.substr(file.rfind('\n', file.size() - 2) + 1);
-        for (std::size_t point = 1; point < IfaCalData::kDownloadPoints && file.size() < kLongestFile;
-             ++point) {
-            file += line;
-        }
-    }
-    return file;
+    return Longhand(text);
 }
 
 bool Load(DeviceCore& core, std::string_view texts) {
