@@ -19,7 +19,7 @@ enum Family : std::uint8_t { kSweeps, kStreams, kTransmissions, kProcedures, kFa
 // Kept inputs name an example by its place, so a new one goes at the end of its family.
 const std::vector<Example>& Examples(Family family);
 
-// The one that the next byte chooses.
+// The one that the input chooses.
 const Example& TakeExample(Input& input, Family family);
 
 }  // namespace vexo::fuzz

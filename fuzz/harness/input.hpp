@@ -27,8 +27,8 @@ public:
         return value;
     }
 
-    // One byte chooses among `count` things.
-    std::size_t Choice(std::size_t count) { return Take<std::uint8_t>() % count; }
+    // The first byte of eight chooses among `count` things. The others keep what follows aligned.
+    std::size_t Choice(std::size_t count) { return Take<std::uint64_t>() % 256 % count; }
 
     std::string_view RestAsText() {
         const Bytes rest = std::exchange(rest_, {});
@@ -47,7 +47,7 @@ public:
         return *this;
     }
 
-    Seed& AddChoice(std::size_t index) { return Add(static_cast<std::uint8_t>(index)); }
+    Seed& AddChoice(std::size_t index) { return Add(std::uint64_t{index}); }
 
     Seed& AddText(std::string_view text) {
         return AddBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

@@ -77,6 +77,7 @@ Calls CallsOf(Slot slot, const IQS_StreamInfo& info) {
             Use(stream.IQSampleData,
                 stream.StreamInfo.SamplesPerPacket * BytesPerIqPair(stream.Profile.DataFormat));
         },
+        [=](double interval) { Device_CalibrateRefClock(slot, 0, interval, 2, 0, Doubles()); },
     };
 }
 

@@ -24,7 +24,7 @@ void ReadDamagedPackets(const Example& example, Input& input);
 // Steps that make `count` calls in turn from `first` on, with patches that have yet to strike anything.
 void AddSteps(Seed& seed, std::uint64_t first, std::uint64_t count);
 
-// For each example of a family: `start`, the byte that chooses the example, and a few of its calls.
+// For each example of a family: `start`, the choice of the example, and a few of its calls.
 void AddExampleSeeds(std::vector<Seed>& seeds, const Seed& start, Family family);
 
 }  // namespace vexo::fuzz

@@ -36,8 +36,8 @@ std::vector<Seed> Seeds() {
     const std::vector reply = EncodeNetCfgPacket({NetCfgType::kData, 0x1234, {0, 1, 0, 0}});
     const std::array<NetworkDeviceRecord, VEXO_MAX_NETWORK_DEVICES> devices{};
     return {
-        Seed().AddChoice(1).Add(devices.front()),
-        Seed().AddChoice(devices.size()).Add(devices),
+        Seed().Add(std::uint8_t{1}).Add(devices.front()),
+        Seed().Add(std::uint8_t{devices.size()}).Add(devices),
         Seed().AddBytes(Bytes(reply).first(reply.size() - sizeof(std::uint32_t))),
         Seed().AddText("eth0:192.168.1.10/24,eth1:10.0.0.2/8\n"),
     };

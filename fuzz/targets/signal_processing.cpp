@@ -88,7 +88,7 @@ void DownConverter(Input input) {
     Dsp dsp;
     auto config = input.Take<DSP_DDC_Config>();
     DSP_DDC_Configuration(&dsp.state, &config, &config);
-    const std::uint32_t first_pairs = input.Take<std::uint16_t>() % kMostPoints;
+    const std::uint32_t first_pairs = input.Take<std::uint64_t>() % kMostPoints;
     for (const Block& block : std::array{Block(input, first_pairs), Block(input)}) {
         IQStream out{};
         if (DSP_DDC_Execute(&dsp.state, &block.stream, &out) != RC_Ok) return;
@@ -114,6 +114,12 @@ void Modulation(Input input) {
     const Block block(input, size);
     ASD_Demodulate_FM(&asd.state, &block.stream, am.Reset != 0, Floats(size), Doubles());
     ASD_Demodulate_AM(&block.stream, Floats(size));
+}
+
+void IqImbalance(Input input) {
+    const Block block(input);
+    if (block.stream.Profile.DataFormat != IQDataFormat_Int16) return;
+    CAL_QDC_GetOptParam(&block.stream, Array<CAL_QDCOptParam>());
 }
 
 struct TraceSettings {
@@ -151,7 +157,7 @@ void Analyses(Input input) {
     DSP_TraceSmooth(trace.data(), count, method, start, window, order);
 }
 
-constexpr std::array kJobs{Spectrum, LowPass, DownConverter, Modulation, Analyses};
+constexpr std::array kJobs{Spectrum, LowPass, DownConverter, Modulation, IqImbalance, Analyses};
 
 void Run(Input input) {
     const auto job = kJobs[input.Choice(kJobs.size())];
@@ -167,7 +173,8 @@ std::vector<Seed> Seeds() {
         return Seed().AddChoice(std::ranges::find(kJobs, function) - kJobs.begin());
     };
     const auto down_converter = [&](float factor) {
-        return job(DownConverter).Add(DSP_DDC_Config{1e5, 1e6, factor, 300}, kShape.pairs, kShape, kTone);
+        return job(DownConverter)
+            .Add(DSP_DDC_Config{1e5, 1e6, factor, 300}, std::uint64_t{kShape.pairs}, kShape, kTone);
     };
     const auto analyses = [&](std::uint8_t method) {
         const TraceSettings settings{0, 1e3, {1e3, 20e3, 6e3, 8e3, 2}, 0.9F, method, 0, 7, 2};
@@ -183,6 +190,7 @@ std::vector<Seed> Seeds() {
         job(Modulation)
             .Add(ASD_AMProfile{1e3, 0.5, 1e6, 1000}, ASD_FMProfile{1e3, 1e4, 1e6, 1000},
                  ASD_PulseProfile{1e4, 1e6, 40, 0.5, 1000}, DSP_Sine{1e3, 1, 0, 1e6, 100}, kShape, kTone),
+        job(IqImbalance).Add(kShape, kTone),
         analyses(SmoothMethod_MovingAverage),
         analyses(SmoothMethod_Median),
         analyses(SmoothMethod_Polynomial),
