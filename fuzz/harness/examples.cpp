@@ -81,6 +81,9 @@ std::vector<Example> Sweeps() {
         fine_step(kOldReceiver, frames(FrameDetector_Average), quarters),
         Changed(kNarrowTransceiver, ::SWP_EZProfileDeInit, Span(10e6, 100e3)),
         {kPlainReceiver, AutoSet{SWP_Preset_Averaged, std::get<P>(on_instrument(kPlainReceiver).profile)}},
+        // Hundreds of millions of points, of which only the first are read.
+        Changed(kPlainReceiver, ::SWP_ProfileDeInit, Set(&P::RBWMode, RBWMode_Manual), Set(&P::RBW, 50),
+                Set(&P::FFTStrategy, FFTStrategy_Instrument), cells(SweepDetector_Bypass)),
     };
 }
 

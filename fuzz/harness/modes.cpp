@@ -225,13 +225,12 @@ struct Configurer {
         }
     }
 
-    // A search configures for itself. Doing so first tells whether it would be too long.
+    // A search configures for itself. Doing so first tells whether its hops would be slow to work out.
     Calls operator()(const PeakSearch& search) {
         SWP_Profile applied;
         SWP_TraceInfo info{};
         if (SWP_Configuration(slot, &search.sweep, &applied, &info) != RC_Ok) return {};
-        const bool wide_hops = info.HopSpan > 10e6 && info.HopPoints < 1000 && info.DeviceFFT != 0;
-        return wide_hops && HopWork(info) * info.HopCount < kMostWork ? SearchCalls(slot, search) : Calls();
+        return info.DeviceFFT != 0 ? SearchCalls(slot, search) : Calls();
     }
 
     Calls operator()(const CTest_SWPParams& params) {
