@@ -1,8 +1,5 @@
 #include "receive/meas/peak_search.hpp"
 
-#include <algorithm>
-#include <vector>
-
 #include "receive/swp/readers.hpp"
 
 namespace vexo {
@@ -10,24 +7,26 @@ namespace {
 
 constexpr double kLowestPeakHz = 500e3;
 
-// The point nearest to the lowest frequency that counts.
-std::size_t FirstPointSearched(std::span<const double> frequencies_hz) {
-    if (frequencies_hz.front() >= kLowestPeakHz) return 0;
-    if (!(frequencies_hz.back() > kLowestPeakHz)) return frequencies_hz.size() - 1;
-
-    const auto above = std::ranges::find_if(frequencies_hz, [](double hz) { return hz >= kLowestPeakHz; });
-    const auto below = above - 1;
-    return Nearest<std::size_t>(static_cast<double>(below - frequencies_hz.begin()) +
-                                (kLowestPeakHz - *below) / (*above - *below));
-}
-
 }  // namespace
 
-TracePeak FindTracePeak(std::span<const double> frequencies_hz, std::span<const float> levels_dbm) {
-    const std::size_t first = FirstPointSearched(frequencies_hz);
-    const auto searched = levels_dbm.subspan(first);
-    const auto highest = std::ranges::max_element(searched);
-    return {frequencies_hz[first + (highest - searched.begin())], *highest};
+void PeakFinder::Add(std::span<const double> frequencies_hz, std::span<const float> levels_dbm) {
+    for (std::size_t index = 0; index < levels_dbm.size(); ++index) {
+        const TracePeak point{frequencies_hz[index], levels_dbm[index]};
+        if (highest_) {
+            if (point.level_dbm > highest_->level_dbm) highest_ = point;
+        } else if (point.frequency_hz >= kLowestPeakHz) {
+            // The search begins with the point nearest to that frequency, which may be the one before.
+            const bool begins_before = passed_over_ && kLowestPeakHz - passed_over_->frequency_hz <
+                                                           point.frequency_hz - kLowestPeakHz;
+            highest_ = begins_before && passed_over_->level_dbm >= point.level_dbm ? *passed_over_ : point;
+        } else {
+            passed_over_ = point;
+        }
+    }
+}
+
+TracePeak PeakFinder::Peak() const {
+    return highest_ ? *highest_ : passed_over_.value();
 }
 
 Status SweepForPeak(DeviceCore& core, SweepState& sweep, const SWP_Profile& in, SWP_Profile& out,
@@ -36,11 +35,13 @@ Status SweepForPeak(DeviceCore& core, SweepState& sweep, const SWP_Profile& in, 
     VEXO_TRY(SWP_Configuration(core, sweep, in, out, info));
     if (info.TotalPoints == 0) return RC_InvalidConfiguration;
 
-    std::vector<double> frequencies_hz(info.TotalPoints);
-    std::vector<float> levels_dbm(info.TotalPoints);
+    PeakFinder finder;
+    const auto search = [&](const Hop& hop, std::uint32_t) {
+        finder.Add(hop.frequencies_hz, hop.levels_dbm);
+    };
     MeasAuxInfo aux{};
-    const Status status = SWP_GetFullSweep(core, sweep, {frequencies_hz.data(), levels_dbm.data()}, aux);
-    if (HasPeak(status)) peak = FindTracePeak(frequencies_hz, levels_dbm);
+    const Status status = ReadWholeSweep(core, sweep, search, aux);
+    if (HasPeak(status)) peak = finder.Peak();
     return status;
 }
 

@@ -1,6 +1,7 @@
 // The strongest point of one sweep.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "receive/swp/sweep.hpp"
@@ -12,8 +13,19 @@ struct TracePeak {
     float level_dbm;
 };
 
-// Passes over the local oscillator's feed-through, below 500 kHz. The trace is not empty.
-TracePeak FindTracePeak(std::span<const double> frequencies_hz, std::span<const float> levels_dbm);
+// Takes a trace a piece at a time, because a whole one may have billions of points. It passes over the local
+// oscillator's feed-through, below 500 kHz.
+class PeakFinder {
+public:
+    void Add(std::span<const double> frequencies_hz, std::span<const float> levels_dbm);
+
+    // Of a trace that is not empty.
+    TracePeak Peak() const;
+
+private:
+    std::optional<TracePeak> passed_over_;  // the latest such point
+    std::optional<TracePeak> highest_;
+};
 
 // Whether a search with this result has found a peak.
 constexpr bool HasPeak(Status search) {

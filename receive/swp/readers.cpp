@@ -149,7 +149,7 @@ Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, Trace
     return hop.status;
 }
 
-Status SWP_GetFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, MeasAuxInfo& aux) {
+Status ReadWholeSweep(DeviceCore& core, SweepState& sweep, const HopTaker& take, MeasAuxInfo& aux) {
     if (!sweep) return RC_InvalidConfiguration;
     SweepSummary summary;
     for (std::uint32_t place = 0; place < sweep->info.HopCount; ++place) {
@@ -157,11 +157,16 @@ Status SWP_GetFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, Me
         VEXO_TRY(place == 0 ? ReadFirstHop(core, *sweep, hop) : ReadHop(core, *sweep, hop));
         if (sweep->trimmer && hop.index != place) return RC_PacketMismatch;
         const std::uint32_t first_point = place * sweep->info.HopPoints;
-        Write(hop, out, first_point);
+        take(hop, first_point);
         summary.Add(hop, first_point);
     }
     aux = summary.Aux();
     return summary.Result();
+}
+
+Status SWP_GetFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, MeasAuxInfo& aux) {
+    const auto write = [&](const Hop& hop, std::uint32_t first_point) { Write(hop, out, first_point); };
+    return ReadWholeSweep(core, sweep, write, aux);
 }
 
 }  // namespace vexo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "receive/swp/sweep.hpp"
 
@@ -23,5 +24,10 @@ struct TraceArrays {
                                                     MeasAuxInfo& aux);
 
 [[nodiscard]] Status SWP_GetFullSweep(DeviceCore& core, SweepState& sweep, TraceArrays out, MeasAuxInfo& aux);
+
+// The same without arrays: each hop goes to `take`, with the place of its first point in the trace.
+using HopTaker = std::function<void(const Hop&, std::uint32_t)>;
+[[nodiscard]] Status ReadWholeSweep(DeviceCore& core, SweepState& sweep, const HopTaker& take,
+                                    MeasAuxInfo& aux);
 
 }  // namespace vexo

@@ -25,7 +25,10 @@ constexpr sim::Tone kWeak{987'654'321.0, -25};
 TEST(TracePeak, IsTheFirstHighestFromThePointNearestTo500kHz) {
     constexpr std::array<float, 4> kLevels{0, -10, -20, -20};
     const auto peak_among = [&](std::array<double, 4> frequencies_hz) {
-        return FindTracePeak(frequencies_hz, kLevels).frequency_hz;
+        PeakFinder finder;
+        finder.Add(std::span(frequencies_hz).first(2), std::span(kLevels).first(2));
+        finder.Add(std::span(frequencies_hz).last(2), std::span(kLevels).last(2));
+        return finder.Peak().frequency_hz;
     };
     EXPECT_EQ(peak_among({500e3, 600e3, 700e3, 800e3}), 500e3);
     EXPECT_EQ(peak_among({351e3, 451e3, 551e3, 651e3}), 451e3);
