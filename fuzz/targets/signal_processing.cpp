@@ -88,7 +88,7 @@ void DownConverter(Input input) {
     Dsp dsp;
     auto config = input.Take<DSP_DDC_Config>();
     DSP_DDC_Configuration(&dsp.state, &config, &config);
-    const std::uint32_t first_pairs = input.Take<std::uint64_t>() % kMostPoints;
+    const auto first_pairs = static_cast<std::uint32_t>(input.Take<std::uint64_t>() % kMostPoints);
     for (const Block& block : std::array{Block(input, first_pairs), Block(input)}) {
         IQStream out{};
         if (DSP_DDC_Execute(&dsp.state, &block.stream, &out) != RC_Ok) return;
