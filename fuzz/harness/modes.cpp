@@ -24,7 +24,8 @@ bool HasData(std::int32_t status) {
 }
 
 double HopWork(const SWP_TraceInfo& info) {
-    return static_cast<double>(info.FrameSamples + info.HopPoints) * info.FrameCount;
+    const double frames_sent = info.DeviceFFT != 0 ? 1 : info.FrameCount;
+    return static_cast<double>(info.FrameSamples + info.HopPoints) * frames_sent;
 }
 
 // In fine steps, the samples go through a filter for each point.

@@ -37,6 +37,9 @@ void AddSteps(Seed& seed, std::uint64_t first, std::uint64_t count) {
 void AddExampleSeeds(std::vector<Seed>& seeds, const Seed& start, Family family) {
     constexpr std::uint64_t kCallsEach = 4;
     for (std::size_t example = 0; example < Examples(family).size(); ++example) {
+        // One that had stopped working would leave its target passing, with nothing to read.
+        const auto& [unit, profile] = Examples(family)[example];
+        Expect(!Configure(Device(unit).Slot(), profile).empty(), "an example cannot be configured");
         for (const std::uint64_t first_call : {std::uint64_t{0}, kCallsEach}) {
             AddSteps(seeds.emplace_back(start).AddChoice(example), first_call, kCallsEach);
         }

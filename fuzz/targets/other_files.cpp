@@ -50,9 +50,14 @@ bool LoadAndSaveTerms(Device& device, std::string_view text) {
     return true;
 }
 
+// As it is, and with enough behind it for a chunk of several transfers.
 bool DownloadWaveform(Device& device, std::string_view contents) {
-    VSG_DownloadRecord record;
-    VSG_Download_IQFile(device.Slot(), Folder().Write("waveform.wav", contents).c_str(), &record);
+    constexpr std::size_t kSilenceBytes = 70'000;
+    for (const std::string& silence : {std::string(), std::string(kSilenceBytes, '\0')}) {
+        const std::string path = Folder().Write("waveform.wav", std::string(contents) + silence);
+        VSG_DownloadRecord record;
+        VSG_Download_IQFile(device.Slot(), path.c_str(), &record);
+    }
     return false;
 }
 
@@ -71,10 +76,10 @@ std::string CorrectionFile() {
 
 std::string LevelFile() {
     return "#Levels\n*2 1 2 2 4\n-20 -10\n0 5000\n1000000000 2000000000 2 1000000000\n"
-           "1 -20 0 -20500 40 10 10 3\n2 -20 0 -20250 41 10 10 3\n1 -10 0 -9500 0 10 10 3\n2 -10 0 -9750 1 "
-           "10 10 3\n"
-           "1 -20 0 -20500 44 12 10 3\n2 -20 0 -20250 45 12 10 3\n1 -10 0 -9500 4 12 10 3\n2 -10 0 -9750 5 "
-           "12 10 3\n";
+           "1 -20 0 -20500 40 10 10 3\n2 -20 0 -20250 41 10 10 3\n"
+           "1 -10 0 -9500 0 10 10 3\n2 -10 0 -9750 1 10 10 3\n"
+           "1 -20 0 -20500 44 12 10 3\n2 -20 0 -20250 45 12 10 3\n"
+           "1 -10 0 -9500 4 12 10 3\n2 -10 0 -9750 5 12 10 3\n";
 }
 
 std::string TermsFile() {
