@@ -7,13 +7,12 @@
 #include <stdexcept>
 
 #include "simulator/protocol.hpp"
+#include "simulator/tcp/connection.hpp"
 #include "simulator/tcp/requests.hpp"
 
 namespace vexo::bench {
 namespace {
 
-constexpr std::size_t kReplyBytes = 8192;
-constexpr std::size_t kFrameHeadBytes = 517;
 constexpr std::size_t kLeastWriteBytes = 1 << 20;  // or the sender's system calls would set the pace
 constexpr int kReceiveBufferBytes = 32 << 20;      // as the library asks for
 
@@ -68,7 +67,7 @@ std::span<const std::uint8_t> PacketSender::ReceiveBare() {
     Require(
         recv(bare_socket_, bare_frame_.data(), bare_frame_.size(), MSG_WAITALL) == std::ssize(bare_frame_),
         "the bare socket has been cut off");
-    return std::span(bare_frame_).subspan(kFrameHeadBytes);
+    return std::span(bare_frame_).subspan(sim::kFrameHeadBytes);
 }
 
 void PacketSender::Serve() {
@@ -85,18 +84,18 @@ void PacketSender::Serve() {
 void PacketSender::RelayAndRecord(const sim::Socket& host) {
     const sim::Socket instrument = sim::Socket::Connect(false, rig_.Params().Port);
     std::uint8_t output_kind = 0;
-    while (true) {
+    for (;;) {
         const sim::Transfer request = sim::ReadRequest(host, output_kind);
         Forward(request, instrument);
         if (request.request == sim::kOpReadPackets) {
-            const std::size_t frame_bytes = kFrameHeadBytes + sim::Get<std::uint32_t>(request.data, 0);
+            const std::size_t frame_bytes = sim::kFrameHeadBytes + sim::Get<std::uint32_t>(request.data, 0);
             frames_ = instrument.Read(packets_ * frame_bytes);
             return;
         }
         if (request.request == sim::kOpRxInstruction) {
             output_kind = sim::DecodeRequest(request).data[sim::kOutputKindOffset];
         }
-        host.Write(instrument.Read(kReplyBytes));
+        host.Write(instrument.Read(sim::kReplyBytes));
     }
 }
 

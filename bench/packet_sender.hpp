@@ -19,7 +19,6 @@ public:
     ~PacketSender();
 
     DeviceObject** Device() { return &device_; }
-    sim::Instrument& Instrument() { return rig_.Instrument(); }
 
     // After the first read: closes the device, and has the same bytes sent to a bare socket instead.
     void SwitchToBareSocket();

@@ -1,3 +1,4 @@
+// The simulator's own little-endian access. Going out of bounds throws, which fails the test.
 #pragma once
 
 #include <bit>
@@ -9,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-// The simulator's own little-endian access. Going out of bounds throws, which fails the test.
 namespace vexo::sim {
 
 static_assert(std::endian::native == std::endian::little, "values are copied as they lie in memory");
@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little, "values are copied as 
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-template <class T>
+template <typename T>
 concept Scalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
 template <Scalar T>

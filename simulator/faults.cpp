@@ -20,7 +20,7 @@ bool Strikes(std::map<std::uint8_t, Occasions>& refusals, std::uint8_t key) {
     return found != refusals.end() && Strikes(found->second);
 }
 
-template <class T>
+template <typename T>
 T TakeNext(std::map<std::size_t, T>& planned, std::size_t& seen) {
     auto node = planned.extract(seen++);
     return node ? std::move(node.mapped()) : T{};
@@ -61,12 +61,7 @@ void FaultPlan::AtPacket(std::size_t number, Fault fault) {
 
 void FaultPlan::EditPacket(std::size_t number, std::function<void(Bytes&)> edit) {
     const std::lock_guard lock(mutex_);
-    plan_.packet_faults[plan_.packets_seen + number].edit_packet = std::move(edit);
-}
-
-void FaultPlan::EditFrame(std::size_t number, std::function<void(Bytes&)> edit) {
-    const std::lock_guard lock(mutex_);
-    plan_.packet_faults[plan_.packets_seen + number].edit_frame = std::move(edit);
+    plan_.packet_faults[plan_.packets_seen + number].edit = std::move(edit);
 }
 
 void FaultPlan::Force(const ForcedWords& words) {

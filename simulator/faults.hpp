@@ -14,12 +14,11 @@ namespace vexo::sim {
 
 inline constexpr std::size_t kAlways = std::numeric_limits<std::size_t>::max();
 
-// What can befall a transfer. The instrument does not act on a transfer that fails, stalls or disconnects.
+// What can befall a transfer. The instrument does not act on one that meets a fault.
 enum class Fault {
     kNone,
     kFail,        // USB: the endpoint halts. Ethernet: a status of -1.
     kStall,       // it is never answered
-    kCutShort,    // only half of the answer comes
     kDisconnect,  // as if the cable were pulled and put back: the host must open the device again
 };
 
@@ -32,8 +31,7 @@ struct Occasions {
 // What happens to one data packet.
 struct PacketFault {
     Fault fault = Fault::kNone;
-    std::function<void(Bytes&)> edit_packet;  // before it is sent
-    std::function<void(Bytes&)> edit_frame;   // Ethernet: flag, status, frame header and packet
+    std::function<void(Bytes&)> edit;  // before it is sent
 };
 
 // Words reported in place of the true ones, in packets and registers alike.
@@ -60,7 +58,6 @@ public:
 
     void AtPacket(std::size_t number, Fault fault);
     void EditPacket(std::size_t number, std::function<void(Bytes&)> edit);
-    void EditFrame(std::size_t number, std::function<void(Bytes&)> edit);
 
     void Force(const ForcedWords& words);
     // No packet comes until the power has been turned off and on this many times.

@@ -63,11 +63,6 @@ void Instrument::SetGnss(const Gnss& gnss) {
     gnss_ = gnss;
 }
 
-void Instrument::FireExternalTrigger() {
-    const std::lock_guard lock(mutex_);
-    if (source_) source_->FireExternalTrigger();
-}
-
 Transmitter Instrument::InspectTransmitter() const {
     const std::lock_guard lock(mutex_);
     return transmitter_;
@@ -135,7 +130,7 @@ bool Instrument::LoadLevelFrame(ByteView frame) {
 
 bool Instrument::TakeSamples(ByteView samples) {
     const std::lock_guard lock(mutex_);
-    if (!Transmits(identity_)) {
+    if (!identity_.HasTransmitter()) {
         journal_.AddViolation("samples: this model has no transmitter");
         return false;
     }
@@ -156,14 +151,14 @@ Bytes Instrument::Obey(const Command& command) {
             prepared_ = true;
             break;
         case kRxTimeout: settings_.rx_timeout_ms = command.parameter; break;
-        case kTxTimeout: settings_.tx_timeout_ms = command.parameter; break;
-        case kSetAddress: settings_.ip_address = command.data; break;
         case kReboot: SetPower(false); break;
         case kBusInfo:
         case kUsbReset:
         case kOpen:
         case kClose:
+        case kTxTimeout:
         case kPacketRequest:
+        case kSetAddress:
         case kRestartNetwork: break;  // the link's own business
     }
     return {};
@@ -222,7 +217,7 @@ void Instrument::ObeyTrigger(std::uint8_t code) {
 
 // The transmitter shares the ready flag with the receiver, but leaves it running.
 void Instrument::ObeyTransmitter(const Command& command) {
-    Require(Transmits(identity_), "this model has no transmitter");
+    Require(identity_.HasTransmitter(), "this model has no transmitter");
     Require(settings_.powered, "the power is off");
     switch (command.code) {
         case kStopTx:
@@ -237,7 +232,7 @@ void Instrument::ObeyTransmitter(const Command& command) {
 }
 
 void Instrument::ObeyAnalyser(const Command& command) {
-    Require(AnalysesNetworks(identity_), "this model has no network analyser");
+    Require(identity_.HasAnalyser(), "this model has no network analyser");
     Require(settings_.powered, "the power is off");
     if (command.code == kStopVna) return StopReceiver();
     Require(!source_, "a sweep is running");
@@ -328,7 +323,7 @@ std::optional<OutgoingPacket> Instrument::NextPacket(std::size_t bytes_per_read)
 
         OutgoingPacket outgoing{EncodePacket(*packet, identity_, gnss_), faults_.TakePacketFault()};
         Require(outgoing.bytes.size() <= bytes_per_read, "the packet does not fit the read");
-        if (outgoing.fault.edit_packet) outgoing.fault.edit_packet(outgoing.bytes);
+        if (outgoing.fault.edit) outgoing.fault.edit(outgoing.bytes);
         return outgoing;
     } catch (const std::exception& error) {
         journal_.AddViolation(std::string("packet: ") + error.what());

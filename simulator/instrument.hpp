@@ -29,10 +29,8 @@ struct Settings {
     bool receiving = false;
     std::uint32_t transfer_size_kb = 0;
     std::uint32_t rx_timeout_ms = 2000;  // Ethernet only: on USB the host keeps the time
-    std::uint32_t tx_timeout_ms = 2000;
     std::uint16_t fan = 0;
     std::uint16_t iq_check_mode = 0;
-    Bytes ip_address;
 };
 
 // A packet on its way out, and what is to befall it.
@@ -59,10 +57,9 @@ public:
     void SetScene(const Scene& scene);
     void SetTemperature(std::int16_t hundredths);
     void SetGnss(const Gnss& gnss);
-    void FireExternalTrigger();
 
     // Reaches the parts that take new firmware, between two transfers.
-    template <class Action>
+    template <typename Action>
     auto WithLoaders(Action action) {
         const std::lock_guard lock(mutex_);
         return action(loaders_);

@@ -37,7 +37,7 @@ void PutTrailer(Field trailer, const StateWords& state, const Identity& identity
     Put(trailer, 0x08, state.status);
     Put(trailer, 0x0A, gnss.flags);
     Put(trailer, 0x0C, state.over_range);
-    Put(trailer, 0x0E, state.word_b);
+    Put(trailer, 0x0E, state.run_mark);
     Put(trailer, 0x10, gnss.time);
     Put(trailer, 0x18, gnss.latitude);
     Put(trailer, 0x1C, gnss.longitude);
@@ -45,7 +45,6 @@ void PutTrailer(Field trailer, const StateWords& state, const Identity& identity
     Put(trailer, 0x22, state.clock_term2);
     Put(trailer, 0x24, state.frequency_hz);
     Put(trailer, 0x2C, state.band_and_path);
-    Put(trailer, 0x30, state.word_a);
     Put(trailer, 0x34, state.clock_term1);
     Put(trailer, 0xB0, identity.uid_extension);
 }
@@ -55,7 +54,6 @@ void PutEvents(Field trailer, const EventList& list) {
     const Field block = trailer.subspan(0xC8);
     Put(block, 0, list.time_stamp);
     Put(block, 8, static_cast<std::uint16_t>(list.events.size()));
-    Put(block, 10, list.carried);
     for (std::size_t i = 0; i < std::min(list.events.size(), kMaxEvents); ++i) {
         Put(block, 12 + 4 * i, list.events[i].value);
         Put(block, 0x70 + 8 * i, list.events[i].time);

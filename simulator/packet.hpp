@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulator/bytes.hpp"
+#include "simulator/identity.hpp"
 
 namespace vexo::sim {
 
@@ -15,15 +16,6 @@ inline constexpr std::size_t kTrailerBytes = 512;
 inline constexpr std::uint32_t kHeaderSync = 0xEB90EB90;
 inline constexpr std::uint32_t kTrailerSync = 0x81378137;
 inline constexpr std::uint16_t kHealthyStatus = 0x010F;
-
-struct Identity {
-    std::uint64_t uid = 0x0123456789ABCDEF;
-    std::uint16_t model = 60;
-    std::uint16_t hardware_version = 3;
-    std::uint32_t mcu_version = 0x3740;  // 55.64: the major number is byte 1, the minor byte 0
-    std::uint32_t fpga_version = 0x3741;
-    std::uint32_t uid_extension = 0x5EC0FFEE;
-};
 
 // What the satellite receiver reports, in every packet and through the registers.
 struct Gnss {
@@ -44,8 +36,7 @@ struct StateWords {
     std::uint16_t gain_code = 0;
     std::uint64_t frequency_hz = 0;
     std::uint32_t band_and_path = 0;
-    std::uint32_t word_a = 0;
-    std::uint16_t word_b = 0;
+    std::uint16_t run_mark = 0;     // 1 where a divided sweep of raw samples starts its sub-bands afresh
     std::uint32_t clock_term1 = 0;  // the sample counter runs at term 1 × term 2 / 2 Hz
     std::uint16_t clock_term2 = 0;
 };
@@ -66,7 +57,6 @@ struct Event {
 
 struct EventList {
     std::uint64_t time_stamp = 0;
-    std::uint16_t carried = 0;
     std::vector<Event> events;  // all are counted, the first 25 are sent
 };
 
@@ -102,7 +92,6 @@ public:
 
     virtual void StartBusTrigger() {}
     virtual void StopBusTrigger() {}
-    virtual void FireExternalTrigger() {}
     virtual void ArmMask(bool /*armed*/) {}
     virtual void SyncTimer() {}
     virtual void RunWithOtherDevices() {}

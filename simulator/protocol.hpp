@@ -1,9 +1,9 @@
+// The numbers that host and instrument agree on, whichever link carries them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The numbers that host and instrument agree on, whichever link carries them.
 namespace vexo::sim {
 
 inline constexpr std::size_t kRxRecordBytes = 184;

@@ -35,7 +35,6 @@ void PutDeviceState(Bytes& reply, const StateWords& state, const Gnss& gnss) {
     Put(reply, 22, state.gain_code);
     Put(reply, 24, state.frequency_hz);
     Put(reply, 32, state.band_and_path);
-    Put(reply, 36, state.word_a);
     Put(reply, 40, state.clock_term1);
     Put(reply, 46, state.clock_term2);
     Put(reply, 48, gnss.flags);

@@ -85,7 +85,7 @@ std::vector<Seed> Seeds() {
             start.AddText(test::RfFile() + kFileEnd);
 
             const sim::Hardware hardware = HardwareOf(example.unit);
-            const std::string iq_file = hardware.HasQuadratureMixer() ? sim::IqCalText(hardware) : "";
+            const std::string iq_file = hardware.Id().HasQuadratureMixer() ? sim::IqCalText(hardware) : "";
             seeds.push_back(Seed(start).AddText(small_if_file + kFileEnd + iq_file));
             if (index % 3 == 2) seeds.push_back(start.AddText(Shortened(sim::IfCalText(hardware))));
         }

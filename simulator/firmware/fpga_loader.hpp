@@ -6,8 +6,7 @@
 
 namespace vexo::sim {
 
-// Puts an FPGA image together from its packets. Throws a Violation at a frame that is malformed or out of
-// turn.
+// Puts an FPGA image together from its packets. Throws `Violation` for a frame malformed or out of turn.
 class FpgaLoader {
 public:
     // How many reads of the status pass before the loader has begun, and then before it has erased its flash.

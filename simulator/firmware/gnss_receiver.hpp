@@ -6,8 +6,7 @@
 
 namespace vexo::sim {
 
-// Puts the GNSS receiver's firmware together from its frames. Throws a Violation at one that is malformed or
-// out of turn.
+// Puts a GNSS image together from its frames. Throws `Violation` for one malformed or out of turn.
 class GnssReceiver {
 public:
     // Frame 0 is the one that starts an update.

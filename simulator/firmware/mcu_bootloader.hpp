@@ -6,7 +6,7 @@
 
 namespace vexo::sim {
 
-// Puts files together from YMODEM blocks. Throws a Violation at a frame that is malformed or out of turn.
+// Puts files together from YMODEM blocks. Throws `Violation` for a frame malformed or out of turn.
 class McuBootloader {
 public:
     struct File {

@@ -13,8 +13,7 @@ struct ListedDevice {
     std::array<std::uint8_t, 4> address{};
 };
 
-// The list for the discovery port. Each byte that the host must pass on unread holds its offset in the
-// record.
+// The list for the discovery port. A byte that the host only passes on holds its own offset in the record.
 Bytes DeviceList(const std::vector<ListedDevice>& devices);
 
 // Broadcasts one datagram over and over, for as long as it lives.

@@ -17,7 +17,7 @@ class BroadcastSocket {
 public:
     struct Datagram {
         Bytes bytes;
-        std::string source;  // As "192.168.1.2:50003".
+        std::string source;  // as "192.168.1.2:50003"
     };
 
     // Port 0 takes any free one. Throws if the socket cannot be had.

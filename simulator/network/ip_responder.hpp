@@ -14,14 +14,14 @@ public:
 
     struct Behaviour {
         std::uint64_t id = 0;
-        std::optional<std::int8_t> status = 0;  // Without one, the reply is lost.
-        std::map<Type, int> losses;             // How many of the host's packets of each type go unheard.
-        bool noisy = false;  // Every packet goes twice, behind damaged and foreign ones that claim a refusal.
+        std::optional<std::int8_t> status = 0;  // without one, the reply is lost
+        std::map<Type, int> losses;             // how many of the host's packets of each type go unheard
+        bool noisy = false;  // every packet goes twice, behind damaged and foreign ones that claim a refusal
     };
 
     struct Record {
-        std::vector<BroadcastSocket::Datagram> sent_by_host;  // The lost ones too.
-        Bytes applied;                                        // The new address, then the new mask.
+        std::vector<BroadcastSocket::Datagram> sent_by_host;  // the lost ones too
+        Bytes applied;                                        // the new address, then the new mask
     };
 
     IpResponder(const std::string& interface, Behaviour behaviour);
@@ -40,7 +40,7 @@ private:
     Bytes request_;
     Record record_;
     BroadcastSocket receiver_;
-    BroadcastSocket sender_;  // On a port of its own, by which its echoes are known.
+    BroadcastSocket sender_;  // on a port of its own, by which its echoes are known
     std::jthread thread_;
 };
 

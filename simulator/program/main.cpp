@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "simulator/cal_files.hpp"
 #include "simulator/instrument.hpp"
-#include "simulator/receiver/cal_files.hpp"
 #include "simulator/tcp/front.hpp"
 
 namespace vexo::sim {

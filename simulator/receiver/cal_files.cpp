@@ -3,19 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <span>
 #include <type_traits>
 #include <vector>
 
-#include "simulator/transmitter/cal_files.hpp"
-#include "simulator/transmitter/transmitter.hpp"
-
 namespace vexo::sim {
 namespace {
 
-constexpr std::uint64_t kGenericUid = 0xFF00AA00;
 constexpr std::size_t kFinePoints = 21;
 constexpr std::size_t kCoarsePoints = 4;
 constexpr std::array kFineTemperatures{1500, 4500};
@@ -25,14 +19,14 @@ class Text {
 public:
     explicit Text(const CalFileOptions& options) : line_end_(options.crlf ? "\r\n" : "\n") {}
 
-    template <class... Fields>
+    template <typename... Fields>
     void Line(const Fields&... fields) {
         (Field(fields), ...);
         text_ += line_end_;
         line_is_empty_ = true;
     }
 
-    template <class T>
+    template <typename T>
     void Field(const T& value) {
         if (!line_is_empty_) text_ += '\t';
         line_is_empty_ = false;
@@ -77,7 +71,7 @@ std::vector<Route> CurveRoutes(const Hardware& hardware) {
     return routes;
 }
 
-template <class T>
+template <typename T>
 void WriteGainTable(Text& text, const Hardware& hardware, const char* heading, T GainState::*field) {
     text.Line(heading);
     for (std::size_t state = 0; state < Hardware::kGainStates; ++state) {
@@ -192,14 +186,6 @@ void WriteFlatness(Text& text) {
     }
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file;
-    file.exceptions(std::ios::failbit | std::ios::badbit);
-    file.open(path, std::ios::binary);
-    file << text;
-    file.close();
-}
-
 }  // namespace
 
 std::string RfCalText(const Hardware& hardware, const CalFileOptions& options) {
@@ -240,7 +226,7 @@ std::string IfCalText(const Hardware& hardware, const CalFileOptions& options) {
     WriteIfGains(text);
     text.Line("*Oscillators", 1'500'000'000, 3'400'000'000, 5'100'000'000, 0, 0, 0, 0, 0);
     text.Line("*IfFrequencies", 150'000'000, 140'000'000, 0, 0);
-    text.Line("*HalfSampleRate", WholeHz(hardware.SampleRateHz()));
+    text.Line("*HalfSampleRate", WholeHz(hardware.Id().SampleRateHz()));
     WriteFlatness(text);
     if (hardware.Board() == IfBoard::kExtended) {
         text.Line("#Extended tables");
@@ -277,27 +263,6 @@ std::string IqCalText(const Hardware& hardware, const CalFileOptions& options) {
         }
     }
     return text.Take();
-}
-
-std::string CalFileName(const Identity& identity, std::string_view kind, const CalFileOptions& options) {
-    const unsigned long long uid = options.generic ? kGenericUid : identity.uid;
-    std::array<char, 32> prefix{};
-    std::snprintf(prefix.data(), prefix.size(), "%03d_%llx_", identity.model, uid);
-    return prefix.data() + std::string(kind) + ".txt";
-}
-
-void WriteCalFiles(const Hardware& hardware, const std::filesystem::path& directory,
-                   const CalFileOptions& options) {
-    const auto path = [&](const char* kind) { return directory / CalFileName(hardware.Id(), kind, options); };
-    std::filesystem::create_directories(directory);
-    WriteFile(path("rfacal"), RfCalText(hardware, options));
-    WriteFile(path("ifacal"), IfCalText(hardware, options));
-    if (hardware.HasQuadratureMixer()) WriteFile(path("iqcal"), IqCalText(hardware, options));
-    if (Transmits(hardware.Id())) WriteFile(path("txlcal"), TxLevelCalText());
-    if (AnalysesNetworks(hardware.Id())) {
-        WriteFile(path("vck"), KitCalText());
-        WriteFile(path("vcr"), StoredTermsCalText());
-    }
 }
 
 }  // namespace vexo::sim

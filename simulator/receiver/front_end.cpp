@@ -124,10 +124,10 @@ FrontEnd::Flatness::Flatness(const FrontEnd& front_end, const Route& route, cons
     : front_end_(front_end),
       flags_(front_end.state_.tables.Flags(route.band)),
       group_b_shift_(rule.group_b_shift),
-      unity_(front_end.state_.hardware.HasOldFirmware() ? 1 << 16 : 1 << 19) {
+      unity_(front_end.state_.hardware.Id().HasOldFirmware() ? 1 << 16 : 1 << 19) {
     if (rule.bypassed || flags_.Direct()) return;
     const ReceiverState& state = front_end.state_;
-    group_a_ = state.tables.GroupA(GroupATable(flags_, rule, state.hardware.HasOldFirmware()));
+    group_a_ = state.tables.GroupA(GroupATable(flags_, rule, state.hardware.Id().HasOldFirmware()));
     group_b_ = rule.smoothed && route.if_row == 0 ? state.tables.SmoothedGroupB()
                                                   : state.tables.GroupB(route.if_row);
 }

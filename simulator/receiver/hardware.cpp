@@ -35,18 +35,6 @@ constexpr FilterShape kGroupB[2][Hardware::kIfRows] = {
     {{0.6, -0.3}, {-0.9, -0.4}},
 };
 
-bool Within(int value, int first, int last) {
-    return value >= first && value <= last;
-}
-
-int Major(std::uint32_t version) {
-    return static_cast<int>(version >> 8 & 0xFF);
-}
-
-int Minor(std::uint32_t version) {
-    return static_cast<int>(version & 0xFF);
-}
-
 std::size_t Zone(std::span<const int> temperatures, int temperature) {
     const auto distance = [&](int candidate) { return std::abs(candidate - temperature); };
     return std::ranges::min_element(temperatures, {}, distance) - temperatures.begin();
@@ -77,30 +65,9 @@ std::vector<Band> MakeBands(double top_hz, bool gap) {
 }  // namespace
 
 Hardware::Hardware(const Identity& identity, const HardwareOptions& options)
-    : identity_(identity), if_board_(options.if_board) {
-    const double top_hz = HasQuadratureMixer() ? 6.37e9 : identity.model == 33 ? 10e9 : 9.5e9;
-    bands_ = MakeBands(top_hz, options.band_gap);
-}
-
-bool Hardware::HasOldFirmware() const {
-    return Major(identity_.fpga_version) < 55 || Minor(identity_.fpga_version) < 6 ||
-           Major(identity_.mcu_version) < 55 || Minor(identity_.mcu_version) < 15;
-}
-
-bool Hardware::TakesHopCount() const {
-    return Major(identity_.mcu_version) == 55 && Minor(identity_.mcu_version) > 25;
-}
-
-bool Hardware::HasQuadratureMixer() const {
-    return Within(identity_.model, 53, 59);
-}
-
-double Hardware::SampleRateHz() const {
-    const int model = identity_.model;
-    const bool fast = HasQuadratureMixer() || Within(model, 12, 13) || Within(model, 22, 23) || model == 61 ||
-                      Within(model, 90, 95);
-    return fast ? 125e6 : 100e6;
-}
+    : identity_(identity),
+      if_board_(options.if_board),
+      bands_(MakeBands(identity.TopFrequencyHz(), options.band_gap)) {}
 
 bool Hardware::Hears(double frequency_hz) const {
     const auto in_gap = [&](const Band& below, const Band& above) {
@@ -158,8 +125,8 @@ int Hardware::GroupBSlope(std::size_t filter) const {
 IfPosition Hardware::LocateInIf(BandFlags flags, double offset_hz, bool decimating,
                                 double group_b_shift) const {
     // A quadrature mixer moves a decimated band off the centre of its first filter, away from 0 Hz.
-    const double group_a_shift = HasQuadratureMixer() && decimating ? 410 : 0;
-    const double point = kIfCentre + offset_hz / SampleRateHz() * kIfPoints;
+    const double group_a_shift = identity_.HasQuadratureMixer() && decimating ? 410 : 0;
+    const double point = kIfCentre + offset_hz / identity_.SampleRateHz() * kIfPoints;
     const double mirrored = kIfPoints - 1 - point;
     return {group_a_shift + ((flags.word & BandFlags::kMirrorsA) != 0 ? mirrored : point),
             group_b_shift + ((flags.word & BandFlags::kMirrorsB) != 0 ? mirrored : point)};
@@ -172,14 +139,14 @@ double Hardware::IfFilterGain(const Route& route, double offset_hz, bool decimat
     const int warming = temperature - kGroupBTemperatures[Zone(kGroupBTemperatures, temperature)];
     const double shift = warming * GroupBSlope(route.if_row) / 1000.0;
     const IfPosition position = LocateInIf(flags, offset_hz, decimating, shift);
-    const bool extended = if_board_ == IfBoard::kExtended && !HasOldFirmware();
+    const bool extended = if_board_ == IfBoard::kExtended && !identity_.HasOldFirmware();
     const std::size_t filter = extended ? route.band - 1 : flags.StandardFilter();
     return GroupAGain(filter, position.group_a, temperature) +
            GroupBGain(route.if_row, position.group_b, temperature);
 }
 
 IqImbalance Hardware::Imbalance(double frequency_hz, int temperature) const {
-    if (!HasQuadratureMixer()) return {};
+    if (!identity_.HasQuadratureMixer()) return {};
     const double turn = std::ceil(frequency_hz / kImbalanceStepHz) +
                         static_cast<double>(2 * Zone(kImbalanceTemperatures, temperature));
     return {1 + 0.012 * std::sin(turn), 0.03 * std::cos(turn)};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "simulator/packet.hpp"
+#include "simulator/identity.hpp"
 #include "simulator/receiver/scene.hpp"
 
 namespace vexo::sim {
@@ -98,10 +98,6 @@ public:
     IfBoard Board() const { return if_board_; }
     const std::vector<Band>& Bands() const { return bands_; }
 
-    bool HasOldFirmware() const;
-    bool TakesHopCount() const;
-    bool HasQuadratureMixer() const;
-    double SampleRateHz() const;  // undecimated: half the converter's clock
     bool Hears(double frequency_hz) const;
 
     static GainState Gain(std::size_t gain_state, std::size_t band);

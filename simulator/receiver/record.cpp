@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "simulator/packet.hpp"
+#include "simulator/protocol.hpp"
 #include "simulator/violation.hpp"
 
 namespace vexo::sim {
@@ -12,7 +13,6 @@ namespace {
 
 using std::int16_t, std::int64_t, std::int8_t, std::uint16_t, std::uint32_t, std::uint64_t, std::uint8_t;
 
-constexpr std::size_t kRecordBytes = 184;
 constexpr std::size_t kMaxPacketBytes = 2 << 20;
 constexpr uint32_t kMaxDecimation = 4096;
 
@@ -91,9 +91,9 @@ std::size_t Record::PayloadRoom() const {
 }
 
 Record DecodeRecord(ByteView bytes) {
-    Require(bytes.size() == kRecordBytes, "the record has the wrong size");
+    Require(bytes.size() == kRxRecordBytes, "the record has the wrong size");
     const Record record{
-        .output = Get<OutputKind>(bytes, 15),
+        .output = Get<OutputKind>(bytes, kOutputKindOffset),
         .acquisition_kind = Get<uint8_t>(bytes, 25),
         .gain_state = Get<uint16_t>(bytes, 18),
         .gain_db = Get<int8_t>(bytes, 20),
@@ -104,7 +104,7 @@ Record DecodeRecord(ByteView bytes) {
         .samples = Get<uint64_t>(bytes, 88),
         .decimation = Get<uint32_t>(bytes, 116),
         .adc_clock_hz = Get<int64_t>(bytes, 120),
-        .packet_bytes = Get<uint32_t>(bytes, 128),
+        .packet_bytes = Get<uint32_t>(bytes, kBytesPerReadOffset),
         .payload_bytes = Get<uint32_t>(bytes, 132),
     };
     Require(record.output <= OutputKind::kRealTime, "unknown output kind");

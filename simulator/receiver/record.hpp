@@ -1,3 +1,5 @@
+// The receiver record as the instrument reads it. Its tail depends on the output kind, and whatever a kind
+// does not use may be left over from another. Each decoder throws `Violation` for values that make no sense.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +8,6 @@
 
 #include "simulator/bytes.hpp"
 
-// The receiver record as the instrument reads it. Its tail depends on the output kind, and whatever a kind
-// does not use may be left over from another. Each decoder throws `Violation` for values that make no sense.
 namespace vexo::sim {
 
 enum class OutputKind : std::uint8_t { kSpectrum, kSweepSamples, kIq, kDetector, kRealTime };

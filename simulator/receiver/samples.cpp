@@ -13,7 +13,7 @@ Sample Phasor(double amplitude, long double turns) {
     return {amplitude * std::cos(angle), amplitude * std::sin(angle)};
 }
 
-template <class Code>
+template <typename Code>
 Bytes QuantiseAs(std::span<Sample> samples) {
     constexpr double kHighest = std::numeric_limits<Code>::max();
     constexpr double kScale = (kHighest + 1) / 32768;

@@ -1,3 +1,4 @@
+// The signal behind the converter. Amplitudes are in 16-bit codes throughout.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 #include "simulator/receiver/record.hpp"
 #include "simulator/receiver/scene.hpp"
 
-// The signal behind the converter. Amplitudes are in 16-bit codes throughout.
 namespace vexo::sim {
 
 struct Carrier {

@@ -1,3 +1,6 @@
+// The factory's scans. A station's generator follows the instrument from point to point, and takes the place
+// of the scene's tones. Scans wait for no trigger, send one packet for each point and repeat without end.
+// Each start throws `Violation` for settings that it cannot run.
 #pragma once
 
 #include <memory>
@@ -6,9 +9,6 @@
 #include "simulator/packet.hpp"
 #include "simulator/receiver/front_end.hpp"
 
-// The factory's scans. A station's generator follows the instrument from point to point, and takes the place
-// of the scene's tones. Scans wait for no trigger, send one packet for each point and repeat without end.
-// Each start throws `Violation` for settings that it cannot run.
 namespace vexo::sim {
 
 // The tuning stays, and the generator steps across the IF. The three modes of the scan are alike here.

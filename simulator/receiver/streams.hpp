@@ -1,3 +1,7 @@
+// The modes that stay at one tuning. Each throws `Violation` for a record that it cannot run.
+//
+// A packet's sample counter is the tick of its first sample, so within an acquisition it grows by exactly
+// the decimation times the samples of the packet before. Its event list is stamped with the trigger's tick.
 #pragma once
 
 #include <memory>
@@ -6,10 +10,6 @@
 #include "simulator/packet.hpp"
 #include "simulator/receiver/front_end.hpp"
 
-// The modes that stay at one tuning. Each throws `Violation` for a record that it cannot run.
-//
-// A packet's sample counter is the tick of its first sample, so within an acquisition it grows by exactly
-// the decimation times the samples of the packet before. Its event list is stamped with the trigger's tick.
 namespace vexo::sim {
 
 std::unique_ptr<PacketSource> StartIqStream(const FrontEnd& front_end, ByteView record);

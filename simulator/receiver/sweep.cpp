@@ -47,7 +47,7 @@ protected:
                                          ? TriggerCode::kExternal
                                          : front_end.Config().trigger),
           sweep_(sweep) {
-        Require(!sweep.step_came_as_count || front_end.State().hardware.TakesHopCount(),
+        Require(!sweep.step_came_as_count || front_end.State().hardware.Id().TakesHopCount(),
                 "this firmware takes no hop count");
     }
 
@@ -157,7 +157,7 @@ private:
 
         Packet packet = front_end_.BeginPacket(PacketType::kSweepSamples, route, sweep_.first_hz);
         packet.state.over_range = baseband.over_range ? 1 : 0;
-        packet.state.word_b = sweep_.divider != 0 && sub_band_ == 0 ? 1 : 0;
+        packet.state.run_mark = sweep_.divider != 0 && sub_band_ == 0 ? 1 : 0;
         SetHopFields(packet, sweep_, hop_, static_cast<std::uint16_t>(frame_));
         std::vector<Sample> samples = front_end_.TakeSamples(baseband, count);
         packet.payload = Quantise(samples, sweep_.format);

@@ -1,3 +1,5 @@
+// Sweeps repeat without end. Hop h is measured from the tunings h to h + sub-bands − 1, and all its packets
+// name tuning h. Each start throws `Violation` for settings that it cannot run.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +10,13 @@
 #include "simulator/receiver/front_end.hpp"
 #include "simulator/receiver/spectrum.hpp"
 
-// Sweeps repeat without end. Hop h is measured from the tunings h to h + sub-bands − 1, and all its packets
-// name tuning h. Each start throws `Violation` for settings that it cannot run.
 namespace vexo::sim {
 
 // The instrument transforms, combines frames and sub-bands, and detects: one packet is one hop.
 std::unique_ptr<PacketSource> StartSpectrumSweep(const FrontEnd& front_end, const SweepSettings& sweep);
 
 // The host does all that. Neighbouring hops share their tunings, so only the first hop of a sweep or of a
-// band sends all its sub-bands, marking the first in state word B; every other hop sends just its last.
+// band sends all its sub-bands, the first with a run mark; every other hop sends just its last.
 std::unique_ptr<PacketSource> StartSampleSweep(const FrontEnd& front_end, const SweepSettings& sweep);
 
 // The type fields that both kinds of sweep packet carry.

@@ -11,7 +11,6 @@ namespace vexo::sim {
 class TriggeredSource : public PacketSource {
 public:
     void StartBusTrigger() override { Signal(trigger_ == TriggerCode::kBus); }
-    void FireExternalTrigger() override { Signal(trigger_ == TriggerCode::kExternal); }
     void RunWithOtherDevices() override;
     void SyncTimer() override { front_end_.State().ticks = 0; }
 

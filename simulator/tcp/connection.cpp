@@ -19,8 +19,6 @@ using std::chrono::microseconds;
 constexpr std::int32_t kFailed = -1;
 constexpr std::int32_t kTimedOut = -10;
 
-constexpr std::size_t kReplyBytes = 8192;       // a flag of 0, and the status block
-constexpr std::size_t kFrameHeadBytes = 517;    // a flag of 1, the status and the frame header
 constexpr std::size_t kStatusEnd = 5;           // where the answer, or the frame header, begins
 constexpr std::size_t kFrameCountOffset = 100;  // in the frame header
 
@@ -99,8 +97,7 @@ private:
     }
 
     bool HostKeepsUp() const {
-        return frames_ahead_ == kAlways ||
-               socket_.UnreadByPeer() <= (frames_ahead_ - 1) * (kFrameHeadBytes + stream_.bytes_per_read);
+        return socket_.UnreadByPeer() <= (frames_ahead_ - 1) * (kFrameHeadBytes + stream_.bytes_per_read);
     }
 
     bool PushFrame() {
@@ -111,8 +108,8 @@ private:
         const Fault first_fault = std::exchange(stream_.first_fault, Fault::kNone);
         const Fault fault = first_fault != Fault::kNone ? first_fault : planned.fault;
         const std::int32_t status = fault == Fault::kFail ? kFailed : packet ? 0 : kTimedOut;
-        Bytes frame = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read);
-        if (planned.edit_frame) planned.edit_frame(frame);
+        const Bytes frame =
+            EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read);
 
         --stream_.frames_left;
         Send(frame, fault);
@@ -127,11 +124,11 @@ private:
 
     void Send(ByteView bytes, Fault fault) {
         if (fault == Fault::kDisconnect) Disconnect();
-        if (fault == Fault::kStall || fault == Fault::kCutShort) {
+        if (fault == Fault::kStall) {
             stream_.frames_left = 0;  // or the next frame would make up for what is missing
-            bytes = bytes.first(fault == Fault::kStall ? 0 : bytes.size() / 2);
+        } else {
+            socket_.Write(bytes);
         }
-        socket_.Write(bytes);
     }
 
     [[noreturn]] void Disconnect() const {

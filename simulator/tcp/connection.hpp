@@ -9,6 +9,9 @@
 
 namespace vexo::sim {
 
+inline constexpr std::size_t kReplyBytes = 8192;     // a flag of 0, and the status block
+inline constexpr std::size_t kFrameHeadBytes = 517;  // a flag of 1, the status and the frame header
+
 // Without an answer it is a refusal.
 Bytes EncodeReply(const std::optional<Bytes>& answer);
 
@@ -16,7 +19,7 @@ Bytes EncodeReply(const std::optional<Bytes>& answer);
 Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read);
 
 // Speaks the Ethernet protocol on one connection until it ends. No frame is sent while the host has
-// `frames_ahead` of them still to read; with kAlways only the socket's buffers hold the stream back.
+// `frames_ahead` of them still to read.
 void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead);
 
 }  // namespace vexo::sim

@@ -14,7 +14,7 @@ namespace vexo::sim {
 struct TcpOptions {
     bool ipv6 = false;
     std::uint16_t port = 0;  // 0 takes a free one
-    // How far a stream may run ahead of the host's reading. kAlways fills the socket's buffers.
+    // How far a stream may run ahead of the host's reading. At least 1.
     std::size_t frames_ahead = 4;
 };
 

@@ -1,9 +1,9 @@
+// The calibration files of the transmitter and the network analyser.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// The factory's part for the transmitting half.
 namespace vexo::sim {
 
 // Levels of -30 to 0 dBm from 0 to 9 GHz, at 0, 25 and 50 °C. Its codes are about 1 dB off, and only its

@@ -1,10 +1,10 @@
+// The true behaviour of the transmitting half, and of the standards that come with it.
 #pragma once
 
 #include <array>
 #include <complex>
 #include <cstdint>
 
-// The true behaviour of the transmitting half, and of the standards that come with it.
 namespace vexo::sim {
 
 using Complex = std::complex<double>;

@@ -8,7 +8,6 @@
 namespace vexo::sim {
 namespace {
 
-constexpr std::uint16_t kWidebandModel = 80;
 constexpr std::uint8_t kMaxCode = 127;
 
 // In the record.
@@ -43,16 +42,7 @@ std::vector<double> TableFrequencies(ByteView table) {
 
 }  // namespace
 
-bool AnalysesNetworks(const Identity& identity) {
-    return identity.model == 33 || (identity.model >= 53 && identity.model <= 59);
-}
-
-bool Transmits(const Identity& identity) {
-    return AnalysesNetworks(identity) || identity.model == kWidebandModel;
-}
-
-Transmitter::Transmitter(const Identity& identity)
-    : samples_per_word_(identity.model == kWidebandModel ? 8 : 2) {}
+Transmitter::Transmitter(const Identity& identity) : samples_per_word_(identity.SamplesPerMemoryWord()) {}
 
 double Transmitter::CarrierDbm(int temperature) const {
     return OutputDbm(CodesAt(record_, kCodesOffset), Get<double>(record_, kCarrierOffset), temperature);

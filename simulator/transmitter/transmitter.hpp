@@ -6,14 +6,10 @@
 #include <vector>
 
 #include "simulator/bytes.hpp"
-#include "simulator/packet.hpp"
+#include "simulator/identity.hpp"
 #include "simulator/transmitter/response.hpp"
 
 namespace vexo::sim {
-
-// Whether a model has the transmitter, and whether it also has the network analyser.
-bool Transmits(const Identity& identity);
-bool AnalysesNetworks(const Identity& identity);
 
 // The attenuators and the waveform memory. It takes no lock, and throws `Violation` for what makes no sense.
 class Transmitter {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kWriteBytes = 100;
 constexpr std::size_t kFrameBytes = 200;
-constexpr std::size_t kFrameHeadBytes = 3;
+constexpr std::size_t kCommandHeadBytes = 3;
 constexpr std::size_t kBlockBytes = 96;
 constexpr std::size_t kBlockIndexModulus = 256;
 constexpr std::uint16_t kQueryTimeoutMs = 2000;
@@ -39,7 +39,7 @@ Bytes BusInfo() {
 }
 
 Command DecodeQuery(ByteView frame) {
-    RequireZeros(frame.subspan(kFrameHeadBytes), "a query is not padded with zeros");
+    RequireZeros(frame.subspan(kCommandHeadBytes), "a query is not padded with zeros");
     return {Command::Kind::kQuery, frame[2], frame[1]};
 }
 
@@ -156,7 +156,7 @@ bool UsbController::TakeFrame(ByteView frame) {
 
     const std::uint8_t code = frame[0];
     const auto parameter = Get<std::uint16_t>(frame, 1);
-    const ByteView rest = frame.subspan(kFrameHeadBytes);
+    const ByteView rest = frame.subspan(kCommandHeadBytes);
 
     const std::size_t before = std::min(parameter * rest.size(), TableBytes(code));
     const std::size_t used =
@@ -175,7 +175,8 @@ bool UsbController::TakeBlockFrame(ByteView frame) {
     }
     const std::size_t length = frame[2];
     Require(length >= 1 && length <= kBlockBytes && frame.back() == 0, "a block is malformed");
-    const bool accepted = AddToTable(frame[0], frame[1], frame.subspan(kFrameHeadBytes, length), kBlockBytes);
+    const bool accepted =
+        AddToTable(frame[0], frame[1], frame.subspan(kCommandHeadBytes, length), kBlockBytes);
     awaiting_repeat_ = {ToBytes(frame), accepted};
     return accepted;
 }

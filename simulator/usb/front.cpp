@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "simulator/files.hpp"
 #include "simulator/usb/preload.hpp"
 #include "simulator/usb/usbfs.hpp"
 
@@ -121,11 +121,6 @@ struct Places {
     fs::path node;
 };
 
-void WriteFile(const fs::path& path, const std::string& contents) {
-    std::ofstream file(path, std::ios::binary);
-    if (!(file << contents << std::flush)) throw std::runtime_error("cannot write " + path.string());
-}
-
 // umockdev's own calls for this send hot-plug events, and abort the process if another thread's libusb stops
 // listening at that moment. Without the events, a libusb context sees the devices of the time it was made.
 void ShowDevice(const Places& places, int port, bool may_open) {
@@ -133,7 +128,7 @@ void ShowDevice(const Places& places, int port, bool may_open) {
         fs::create_directories(folder);
     }
     const Bytes descriptors = Descriptors();
-    WriteFile(places.device / "descriptors", {descriptors.begin(), descriptors.end()});
+    WriteFile(places.device / "descriptors", std::string(descriptors.begin(), descriptors.end()));
     WriteFile(places.device / "uevent", "DEVTYPE=usb_device\nDEVNAME=" + NodePath(port) + "\n");
     WriteFile(places.device / "busnum", "1\n");
     WriteFile(places.device / "devnum", std::to_string(AddressAt(port)) + "\n");
@@ -205,10 +200,6 @@ void Seat(Port& port, Instrument* instrument) {
 }
 
 }  // namespace
-
-void HideRealUsbDevices() {
-    TheBus();
-}
 
 UsbFront::UsbFront(Instrument& instrument, const UsbOptions& options) : port_(1) {
     Bus& bus = TheBus();

@@ -6,14 +6,12 @@
 
 namespace vexo::sim {
 
-// From here on libusb sees only simulated devices in this process. The first UsbFront does this too.
-void HideRealUsbDevices();
-
 struct UsbOptions {
     bool may_open = true;  // false: listed, but opening it is denied, even to root
 };
 
-// Plugs an instrument into a simulated bus, where the real libusb of this process finds it.
+// Plugs an instrument into a simulated bus, where the real libusb of this process finds it. From the first
+// one on, that libusb sees no real device.
 class UsbFront {
 public:
     explicit UsbFront(Instrument& instrument, const UsbOptions& options = {});

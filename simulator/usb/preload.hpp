@@ -1,6 +1,6 @@
+// The simulated USB bus needs umockdev's library loaded ahead of the C library.
 #pragma once
 
-// The simulated USB bus needs umockdev's library loaded ahead of the C library.
 namespace vexo::sim {
 
 // Call first in main: starts the program over with that library preloaded, and returns in the new image.

@@ -49,10 +49,6 @@ Transfer ToTransfer(const usbdevfs_urb& urb) {
     return transfer;
 }
 
-bool Arrives(Fault fault) {
-    return fault == Fault::kNone || fault == Fault::kCutShort;
-}
-
 }  // namespace
 
 int UsbFile::Ioctl(unsigned long request, void* argument) {
@@ -90,12 +86,11 @@ int UsbFile::Submit(usbdevfs_urb& urb) {
     urb.actual_length = 0;
     const Transfer transfer = ToTransfer(urb);
     const Fault fault = Admit(transfer);
-    const std::optional<Bytes> answer = Arrives(fault) ? controller_.Handle(transfer) : Bytes{};
+    const std::optional<Bytes> answer = fault == Fault::kNone ? controller_.Handle(transfer) : Bytes{};
 
     if (!answer) {
         Complete(urb, EPIPE);
-    } else if (transfer.kind == Transfer::Kind::kBulkIn && Arrives(fault)) {
-        if (fault != Fault::kNone) instrument_.Faults().AtPacket(0, fault);
+    } else if (transfer.kind == Transfer::Kind::kBulkIn && fault == Fault::kNone) {
         reading_.push_back(&urb);
     } else {
         Conclude(urb, fault, *answer);
@@ -122,7 +117,7 @@ int UsbFile::Reset() {
     const Transfer transfer{.kind = Transfer::Kind::kUsbReset};
     const Fault fault = Admit(transfer);
     if (fault == Fault::kDisconnect) Disconnect();
-    if (!Arrives(fault)) return connected_ ? EIO : ENODEV;
+    if (fault != Fault::kNone) return connected_ ? EIO : ENODEV;
     controller_.Handle(transfer);
     return 0;
 }
@@ -130,7 +125,7 @@ int UsbFile::Reset() {
 Fault UsbFile::Admit(const Transfer& transfer) {
     instrument_.Log().Add(transfer);
     const Fault fault = instrument_.Faults().TakeTransferFault();
-    if (!Arrives(fault)) controller_.Lose(transfer);
+    if (fault != Fault::kNone) controller_.Lose(transfer);
     return fault;
 }
 
@@ -144,7 +139,7 @@ void UsbFile::ServeRead() {
 
 void UsbFile::Conclude(usbdevfs_urb& urb, Fault fault, ByteView answer) {
     if (fault == Fault::kFail) return Complete(urb, EPIPE);
-    if (!Arrives(fault)) {
+    if (fault != Fault::kNone) {
         stalled_.push_back(&urb);
         if (fault == Fault::kDisconnect) Disconnect();
         return;
@@ -152,10 +147,8 @@ void UsbFile::Conclude(usbdevfs_urb& urb, Fault fault, ByteView answer) {
     const std::span<std::uint8_t> data = DataStage(urb);
     if (answer.size() > data.size()) return Complete(urb, EOVERFLOW);
 
-    const std::size_t whole = IsInward(urb) ? answer.size() : data.size();
-    const std::size_t moved = fault == Fault::kCutShort ? whole / 2 : whole;
-    if (IsInward(urb)) std::ranges::copy(answer.first(moved), data.begin());
-    urb.actual_length = static_cast<int>(moved);
+    if (IsInward(urb)) std::ranges::copy(answer, data.begin());
+    urb.actual_length = static_cast<int>(IsInward(urb) ? answer.size() : data.size());
     Complete(urb, 0);
 }
 

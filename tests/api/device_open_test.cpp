@@ -6,12 +6,10 @@
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using sim::Transfer;
-using test::Link;
-using test::Rig;
 using testing::ElementsAre;
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -124,7 +122,7 @@ private:
     sim::Journal& log_;
 };
 
-using OpenTest = test::LinkTest;
+using OpenTest = LinkTest;
 
 TEST_P(OpenTest, EachFamilyGetsItsSequenceByteForByte) {
     const struct {
@@ -143,6 +141,7 @@ TEST_P(OpenTest, EachFamilyGetsItsSequenceByteForByte) {
         EXPECT_EQ(rig.Boot().DeviceInfo.UID, rig.Instrument().Id().uid);
         EXPECT_EQ(std::tuple(rig.Boot().BusSpeed, rig.Boot().BusVersion, rig.Boot().APIVersion),
                   std::tuple(sim::kBusSpeed, sim::kBusVersion, 14116U));
+        EXPECT_EQ(Get_APIVersion(), 14116);
         ASSERT_EQ(Device_Close(rig.Handle()), RC_Ok);
         EXPECT_EQ(*rig.Handle(), nullptr);
 
@@ -195,7 +194,7 @@ TEST_P(OpenTest, EachFatalStepGivesItsCodeAndLeavesNoDevice) {
     };
     for (const auto& [step, spoil, result, recorded] : cases) {
         SCOPED_TRACE(step);
-        Rig rig(GetParam(), 33);
+        Rig rig(GetParam(), kAnalyserModel);
         spoil(rig);
         EXPECT_EQ(rig.Open(), result);
         EXPECT_THAT(Errors(rig.Boot()), ElementsAre(recorded));
@@ -204,12 +203,13 @@ TEST_P(OpenTest, EachFatalStepGivesItsCodeAndLeavesNoDevice) {
 }
 
 TEST_P(OpenTest, GenericFilesWarnAndAMissingIqFileLeavesTheDeviceUsable) {
+    // Generic files serve a whole model, so each run has one of its own.
     Rig generic(GetParam(), GetParam() == Link::kUsb ? 1001 : 1002,
-                {.cal_files = {{.generic = true, .crlf = true}}});
+                {.cal_files = {.generic = true, .crlf = true}});
     EXPECT_EQ(generic.Open(), RC_Ok);
     EXPECT_THAT(Warnings(generic.Boot()), ElementsAre(RC_RFCalDefaultUsed, RC_IFCalDefaultUsed));
 
-    Rig rig(GetParam(), 56);
+    Rig rig(GetParam(), kZeroIfModel);
     std::filesystem::remove(rig.CalFile("iqcal"));
     EXPECT_EQ(rig.Open(), RC_IQCalFileMissing);
     EXPECT_THAT(Errors(rig.Boot()), ElementsAre(RC_IQCalFileMissing));
@@ -219,8 +219,7 @@ TEST_P(OpenTest, GenericFilesWarnAndAMissingIqFileLeavesTheDeviceUsable) {
 
 TEST_P(OpenTest, AnInstrumentThatStallsOrVanishesFailsTheCallAndStillCloses) {
     for (const sim::Fault fault : {sim::Fault::kStall, sim::Fault::kDisconnect}) {
-        Rig rig(GetParam(), test::kDefaultModel, {.connect_timeout_ms = 2000});
-        ASSERT_EQ(rig.Open(), RC_Ok);
+        OpenRig rig(GetParam(), kDefaultModel, {.connect_timeout_ms = 2000});
         rig.Faults().AtTransfer(0, fault);
         DeviceState state;
         const Status failure = GetParam() == Link::kUsb ? RC_BusTransferFailed : RC_SocketTimeout;
@@ -231,10 +230,10 @@ TEST_P(OpenTest, AnInstrumentThatStallsOrVanishesFailsTheCallAndStillCloses) {
 
 VEXO_TEST_ON_BOTH_LINKS(OpenTest);
 
-using UsbOpenTest = test::LinkTest;
+using UsbOpenTest = LinkTest;
 
 TEST_P(UsbOpenTest, ADeviceThatMayNotBeOpenedPointsToTheUdevRule) {
-    Rig rig(GetParam(), test::kDefaultModel, {.usb = {.may_open = false}});
+    Rig rig(GetParam(), kDefaultModel, {.usb = {.may_open = false}});
     CaptureStderr();
     EXPECT_EQ(rig.Open(), RC_Failed);
     EXPECT_THAT(GetCapturedStderr(), testing::HasSubstr("70-vexo.rules"));
@@ -243,7 +242,7 @@ TEST_P(UsbOpenTest, ADeviceThatMayNotBeOpenedPointsToTheUdevRule) {
 VEXO_TEST_ON_USB(UsbOpenTest);
 
 TEST(Open, OverIpv6AndInLittleMemory) {
-    Rig rig(Link::kEthernet, 57, {.tcp = {.ipv6 = true}});
+    Rig rig(Link::kEthernet, kModelWithEveryMode, {.tcp = {.ipv6 = true}});
     const auto heap_bytes = [] { return std::int64_t(mallinfo2().uordblks + mallinfo2().hblkhd); };
     const std::int64_t before = heap_bytes();
     ASSERT_EQ(rig.Open(), RC_Ok);
@@ -283,4 +282,4 @@ TEST(Open, TheVirtualBusOpensOutOfTheBoxAndTellsWhatItDoes) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -14,7 +14,7 @@ Status Sweep(Device device) {
     VEXO_TRY(SWP_ProfileDeInit(device, &profile));
     profile.StartFreq = 1.00e9;
     profile.StopFreq = 1.02e9;
-    profile.RBWMode = 0;
+    profile.RBWMode = RBWMode_Manual;
     VEXO_TRY(SWP_Configuration(device, &profile, &profile, &info));
 
     std::vector<double> frequencies(info.TotalPoints);
@@ -104,7 +104,7 @@ Status NetworkAnalyser(Device device) {
 }  // namespace
 
 std::vector<HostStep> UseEveryMode(Rig& rig, Link link) {
-    rig.Instrument().SetScene({.tones = {{1.001e9, -20}}});
+    rig.PlayTone(1.001e9, -20);
     const auto step = [&rig](const char* name, Status (*use)(Device)) {
         return HostStep{name, [&rig, use] { return use(rig.Handle()); }};
     };

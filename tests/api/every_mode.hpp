@@ -8,9 +8,6 @@
 
 namespace vexo::test {
 
-// It has a receiver, a transmitter with a waveform memory, and a network analyser.
-inline constexpr std::uint16_t kModelWithEveryMode = 57;
-
 struct HostStep {
     std::string name;
     std::function<std::int32_t()> run;

@@ -6,7 +6,7 @@
 
 #include <new>
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 TEST(Guard, PassesOnTheStatusOfItsBody) {
@@ -45,4 +45,4 @@ TEST(Guard, LetsTheHostCancelAThread) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

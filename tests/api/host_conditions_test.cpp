@@ -62,7 +62,7 @@ private:
 };
 
 TEST(Locale, FilesAreReadAndWrittenWithAPointWhateverTheHostUses) {
-    Rig rig(Link::kEthernet, kModelWithEveryMode, {.cal_files = {{.ref_clock_hz = 10'000'000.25}}});
+    Rig rig(Link::kEthernet, kModelWithEveryMode, {.cal_files = {.ref_clock_hz = 10'000'000.25}});
     const DecimalComma comma;
     ASSERT_EQ(std::to_string(0.5), "0,500000");
 

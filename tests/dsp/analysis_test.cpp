@@ -3,9 +3,9 @@
 #include <map>
 
 #include "dsp/noise.hpp"
-#include "tests/dsp/signals.hpp"
+#include "tests/harness/signals.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::ElementsAre;
@@ -35,7 +35,7 @@ TEST(Intercept, KeepsTheBracketingPointsAndStopsAtTheEnds) {
         double start, stop;
         std::uint32_t first, count;
     } cases[] = {{10e3, 20e3, 10, 11}, {10.5e3, 19.5e3, 10, 11}, {-5e3, 2e3, 0, 3},
-                 {27e3, 99e3, 27, 3},  {20e3, 10e3, 0, 0},       {test::kNaN, 10e3, 0, 0}};
+                 {27e3, 99e3, 27, 3},  {20e3, 10e3, 0, 0},       {kNaN, 10e3, 0, 0}};
     for (const auto& [start, stop, first, expected_count] : cases) {
         TestTrace trace(30, -90, {{first, -10}});
         auto& [count, frequencies, levels] = trace;
@@ -93,7 +93,7 @@ TEST(PhaseNoise, ReadsEachOffsetThatIsOnTheTrace) {
     EXPECT_EQ(carrier_hz, 20e3);
     EXPECT_EQ(measure({10.5e3, 10e3, -10.5e3, 28.5e3}), RC_Ok);
     EXPECT_THAT(dbc, ElementsAre(-70, -71, -61, -90));
-    EXPECT_EQ(measure({29e3, -21e3, test::kNaN, 10.5e3}), RC_TraceEdgeMissing);
+    EXPECT_EQ(measure({29e3, -21e3, kNaN, 10.5e3}), RC_TraceEdgeMissing);
     EXPECT_THAT(dbc, ElementsAre(0, 0, 0, -70));
     EXPECT_EQ(measure({0}, 2), RC_Failed);
 }
@@ -162,7 +162,7 @@ TEST(ChannelPower, SumsThePointsAndTheEdgesBetweenThem) {
 TEST(ChannelPower, RefusesWhatHasNoResult) {
     const TestTrace trace(41, -50);
     DSP_ChannelPowerResult result{};
-    for (const double center : {-10e3, 42e3, 50e3, double{test::kNaN}}) {
+    for (const double center : {-10e3, 42e3, 50e3, double{kNaN}}) {
         EXPECT_EQ(trace.Run(::DSP_TraceAnalysis_ChannelPower, center, 4e3, 1e3, &result),
                   RC_TraceEdgeMissing);
     }
@@ -232,7 +232,7 @@ TEST(Audio, MeasuresNoiseAndIgnoresAnOffset) {
 }
 
 TEST(Audio, BlocksWithoutAToneGiveZerosAndTheShortestStayInBounds) {
-    for (const auto& samples : {Sine(7, 2, 0), std::vector(64, 0.3), std::vector<double>(64, test::kNaN)}) {
+    for (const auto& samples : {Sine(7, 2, 0), std::vector(64, 0.3), std::vector<double>(64, kNaN)}) {
         EXPECT_THAT(Analyse(samples), FieldsAre(0, 0, 0, 0));
     }
     for (const double periods : {1.0, 2.0, 3.0, 3.9}) {
@@ -241,4 +241,4 @@ TEST(Audio, BlocksWithoutAToneGiveZerosAndTheShortestStayInBounds) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

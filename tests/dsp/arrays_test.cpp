@@ -3,13 +3,12 @@
 
 #include "dsp/interpolate.hpp"
 #include "dsp/noise.hpp"
-#include "tests/dsp/signals.hpp"
+#include "tests/harness/signals.hpp"
 #include "vexo/analysis.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
-using test::AllNear;
 using testing::ElementsAre;
 
 TEST(Noise, IsFiniteWithUnitVariance) {
@@ -31,8 +30,8 @@ TEST(Noise, ACallFinishesTheLastPairAndThenStartsFromItsSeed) {
 }
 
 TEST(Noise, EachThreadKeepsItsOwnPair) {
-    float first = test::kNaN;
-    float second = test::kNaN;
+    float first = kNaN;
+    float second = kNaN;
     std::time_t start = 0;
     do {
         start = std::time(nullptr);
@@ -79,7 +78,7 @@ std::vector<float> Interpolate(const std::vector<double>& x, const std::vector<f
 }
 
 TEST(Interpolation, FollowsTheCurveInAnyOrderAndStaysLevelBeyondIt) {
-    EXPECT_THAT(Interpolate({0, 10, 20}, {1, 11, -9}, {-5, 0, 5, 10, 15, 20, 25, 5, 15, test::kNaN, 5}),
+    EXPECT_THAT(Interpolate({0, 10, 20}, {1, 11, -9}, {-5, 0, 5, 10, 15, 20, 25, 5, 15, kNaN, 5}),
                 ElementsAre(1, 1, 6, 11, 1, -9, -9, 6, 1, 1, 6));
     EXPECT_THAT(Interpolate({0, 10, 10, 20}, {0, 1, 5, 7}, {10, 15}), ElementsAre(1, 6));
     EXPECT_THAT(Interpolate({3}, {8}, {0, 3, 9}), ElementsAre(8, 8, 8));
@@ -123,4 +122,4 @@ TEST(Smoothing, AFitThatCannotBeMadeLeavesTheTrace) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

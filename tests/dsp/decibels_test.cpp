@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 TEST(Decibels, TheFastConversionAgreesWithTheLogarithm) {
@@ -33,4 +33,4 @@ TEST(Decibels, UnusualValuesGiveWhatTheLogarithmDoes) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

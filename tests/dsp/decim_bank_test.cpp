@@ -9,7 +9,7 @@
 #include "dsp/angles.hpp"
 #include "dsp/ddc/filter_tables.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using Signal = std::vector<std::complex<double>>;
@@ -142,4 +142,4 @@ TEST(CicDecimator, FullScaleFitsAtEveryFactor) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

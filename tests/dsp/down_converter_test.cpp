@@ -2,47 +2,34 @@
 
 #include <cmath>
 #include <complex>
-#include <limits>
 #include <vector>
 
 #include "dsp/angles.hpp"
 #include "dsp/ddc/mixer.hpp"
 #include "tests/harness/allocations.hpp"
+#include "tests/harness/signals.hpp"
 #include "vexo/dsp.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 constexpr double kRateHz = 50e6;
 
 template <typename Value>
 std::vector<Value> Tone(double frequency_hz, double amplitude, std::size_t count) {
-    std::vector<Value> values;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto sample = std::polar(amplitude, kTwoPi * frequency_hz / kRateHz * static_cast<double>(i));
-        values.push_back(static_cast<Value>(std::round(sample.real())));
-        values.push_back(static_cast<Value>(std::round(sample.imag())));
-    }
-    return values;
+    return IqTone<Value>(frequency_hz / kRateHz, amplitude, count);
 }
 
 template <typename Value>
-IQStream Block(std::vector<Value>& values, std::uint32_t format) {
-    IQStream stream{};
-    stream.IQSampleData = values.data();
-    stream.Profile.DataFormat = format;
+IQStream Block(std::vector<Value>& values) {
+    IQStream stream = StreamOf(values, kRateHz);
     stream.Profile.Decimation = 2;
-    stream.StreamInfo.SampleRate = kRateHz;
-    stream.StreamInfo.SamplesPerPacket = static_cast<std::uint32_t>(values.size() / 2);
     return stream;
 }
 
-class DownConverterTest : public testing::Test {
+class DownConverterTest : public DspHandleTest {
 protected:
-    void SetUp() override { ASSERT_EQ(::DSP_Open(&dsp_), RC_Ok); }
-    void TearDown() override { ::DSP_Close(&dsp_); }
-
-    int32_t Configure(double offset_hz, float factor) {
+    std::int32_t Configure(double offset_hz, float factor) {
         config_ = {offset_hz, kRateHz, factor, 16242};
         return ::DSP_DDC_Configuration(&dsp_, &config_, &config_);
     }
@@ -53,7 +40,6 @@ protected:
         return {samples, samples + out_.StreamInfo.SamplesPerPacket};
     }
 
-    DspState* dsp_ = nullptr;
     DSP_DDC_Config config_{};
     IQStream out_{};
 };
@@ -79,9 +65,9 @@ TEST_F(DownConverterTest, ReportsTheFactorAndTheBlockLength) {
     const struct {
         float factor, applied;
         std::uint64_t points;
-        int32_t status;
+        std::int32_t status;
     } cases[] = {{1, 1, 16242, RC_DecimationFactorInvalid},
-                 {std::numeric_limits<float>::quiet_NaN(), 1, 16242, RC_DecimationFactorInvalid},
+                 {kNaN, 1, 16242, RC_DecimationFactorInvalid},
                  {1.5, 1.5, 10828, RC_Ok},
                  {3, 3, 5414, RC_Ok},
                  {8, 8, 2031, RC_Ok},
@@ -100,7 +86,7 @@ TEST_F(DownConverterTest, ReportsTheFactorAndTheBlockLength) {
 TEST_F(DownConverterTest, MixerAgreesWithAPlainOneToTheBit) {
     auto values = Tone<std::int8_t>(3.3e6, 127, 2503);
     Configure(-7.654321e6, 1);
-    const auto mixed = Execute(Block(values, IQDataFormat_Int8));
+    const auto mixed = Execute(Block(values));
     ASSERT_EQ(mixed.size(), 2503U);
     for (std::uint32_t k = 0; k < mixed.size(); ++k) {
         const double angle = (k * PhaseStep(-7.654321e6, kRateHz) >> 14) * kTwoPi / 262144;
@@ -121,25 +107,25 @@ TEST_F(DownConverterTest, KeepsAToneInTheBandAndRemovesOneOutside) {
         ASSERT_EQ(Configure(kOffsetHz, factor), RC_Ok);
 
         auto wanted = Tone<std::int16_t>(0.3 * rate_hz - kOffsetHz, 30000, count);
-        const auto kept = Execute(Block(wanted, IQDataFormat_Int16));
+        const auto kept = Execute(Block(wanted));
         ASSERT_EQ(kept.size(), 400U);
         EXPECT_NEAR(std::abs(kept[399]), 30000, 300);
         EXPECT_NEAR(std::arg(kept[399] / kept[398]), 0.3 * kTwoPi, 0.02);
 
         auto unwanted = Tone<std::int16_t>(0.9 * rate_hz - kOffsetHz, 30000, count);
-        EXPECT_LT(std::abs(Execute(Block(unwanted, IQDataFormat_Int16)).back()), 1);
+        EXPECT_LT(std::abs(Execute(Block(unwanted)).back()), 1);
     }
 }
 
 TEST_F(DownConverterTest, MixedInt32SamplesDoNotWrapInTheCic) {
     auto values = Tone<std::int32_t>(-1e6, 2e9, 110 * 1024);
     ASSERT_EQ(Configure(1e6, 1024), RC_Ok);
-    EXPECT_NEAR(std::abs(Execute(Block(values, IQDataFormat_Int32)).back()), 2e9, 2e7);
+    EXPECT_NEAR(std::abs(Execute(Block(values)).back()), 2e9, 2e7);
 }
 
 TEST_F(DownConverterTest, AnyCutOfTheStreamGivesTheSameOutput) {
     auto values = Tone<float>(-0.99e6, 20000, 30000);
-    const IQStream whole = Block(values, IQDataFormat_Float);
+    const IQStream whole = Block(values);
     for (const float factor : {1.5F, 2.0F, 20.0F, 64.0F, 512.0F}) {
         SCOPED_TRACE(factor);
         ASSERT_EQ(Configure(1e6, factor), RC_Ok);
@@ -162,7 +148,7 @@ TEST_F(DownConverterTest, AnyCutOfTheStreamGivesTheSameOutput) {
 
 TEST_F(DownConverterTest, DescribesItsOutput) {
     auto values = Tone<std::int16_t>(0, 100, 1000);
-    IQStream stream = Block(values, IQDataFormat_Int16);
+    IQStream stream = Block(values);
     stream.SampleScale = 0.25;
 
     Configure(0, 1);
@@ -183,8 +169,9 @@ TEST_F(DownConverterTest, DescribesItsOutput) {
 
 TEST_F(DownConverterTest, RefusesWhatItCannotRead) {
     auto values = Tone<std::int16_t>(0, 100, 16);
-    const IQStream good = Block(values, IQDataFormat_Int16);
-    const IQStream unknown_format = Block(values, 3);
+    const IQStream good = Block(values);
+    IQStream unknown_format = good;
+    unknown_format.Profile.DataFormat = 3;
     IQStream no_data = good;
     no_data.IQSampleData = nullptr;
 
@@ -199,16 +186,16 @@ TEST_F(DownConverterTest, RefusesWhatItCannotRead) {
 
 TEST_F(DownConverterTest, AllocatesNothingAfterTheFirstBlock) {
     auto values = Tone<std::int16_t>(0, 100, 1623);
-    const IQStream stream = Block(values, IQDataFormat_Int16);
+    const IQStream stream = Block(values);
     for (const float factor : {10.0F, 3000.0F}) {
         Configure(1e6, factor);
         Execute(stream);
         const auto run = [&] {
             for (int block = 0; block < 20; ++block) ::DSP_DDC_Execute(&dsp_, &stream, &out_);
         };
-        EXPECT_EQ(test::CountAllocations(run), 0U);
+        EXPECT_EQ(CountAllocations(run), 0U);
     }
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

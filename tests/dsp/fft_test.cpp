@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/dsp/signals.hpp"
+#include "tests/harness/signals.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 // Checks that tones of known size and phase land in their bins and nowhere else.
@@ -60,8 +60,8 @@ TEST(Fft, VendorLibraryServesOnlyIfCompleteAndIsReleasedAtClose) {
     double rbw_ratio = 0;
     ASSERT_EQ(::DSP_Open(&dsp), RC_Ok);
     ASSERT_EQ(::DSP_FFT_Configuration(&dsp, &config, &config, &points, &rbw_ratio), RC_Ok);
-    auto values = test::IqTone<float>(0, 1, config.SamplePts);
-    const IQStream stream = test::StreamOf(values);
+    auto values = IqTone<float>(0, 1, config.SamplePts);
+    const IQStream stream = StreamOf(values);
     std::vector<double> frequencies(points);
     std::vector<float> levels(points);
     EXPECT_EQ(::DSP_FFT_IQSToSpectrum(&dsp, &stream, frequencies.data(), levels.data()), RC_Ok);
@@ -76,4 +76,4 @@ TEST(Fft, VendorLibraryServesOnlyIfCompleteAndIsReleasedAtClose) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

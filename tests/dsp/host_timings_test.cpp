@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::Each;
@@ -35,4 +35,4 @@ TEST(HostTimings, BenchmarksFillEveryEntry) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -3,13 +3,11 @@
 #include <numeric>
 #include <tuple>
 
-#include "tests/dsp/signals.hpp"
 #include "tests/harness/allocations.hpp"
+#include "tests/harness/signals.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
-
-using test::kNaN;
 
 auto Fields(const DSP_LPF_Config& c) {
     return std::tuple(c.Taps, c.CutOff, c.Attenuation, c.FractionalDelay, c.Points);
@@ -20,7 +18,7 @@ std::complex<float> LastSample(const IQStream& stream) {
         stream.IQSampleData)[stream.StreamInfo.SamplesPerPacket - 1];
 }
 
-class LowPassTest : public test::DspHandleTest {
+class LowPassTest : public DspHandleTest {
 protected:
     DSP_LPF_Config Configure(DSP_LPF_Config config) {
         ::DSP_LPF_Configuration(&dsp_, &config, &config);
@@ -35,10 +33,10 @@ protected:
     // The size of a tone once the filter has settled.
     template <typename Value>
     float Settled(double frequency, double amplitude) {
-        auto values = test::IqTone<Value>(frequency, amplitude, 200);
-        IQStream stream = test::StreamOf(values);
+        auto values = IqTone<Value>(frequency, amplitude, 200);
+        IQStream stream = StreamOf(values);
         stream.SampleScale = 0.5F;
-        EXPECT_LE(test::CountAllocations([&] { ::DSP_LPF_Execute_Complex(&dsp_, &stream, &stream); }),
+        EXPECT_LE(CountAllocations([&] { ::DSP_LPF_Execute_Complex(&dsp_, &stream, &stream); }),
                   std::exchange(allocations_left_, 0));
         EXPECT_EQ(stream.Profile.DataFormat, IQDataFormat_Float);
         EXPECT_EQ(stream.SampleScale, 0.5F);
@@ -85,10 +83,10 @@ TEST_F(LowPassTest, PassesThePassBandAndRemovesTheStopBand) {
 TEST_F(LowPassTest, CallsContinueEachOtherUntilAReset) {
     EXPECT_THAT(Filter({1, 2}), testing::ElementsAre(1, 2)) << "nothing happens before a configuration";
     Configure({2, 0.25F, 20, 0, 2});
-    EXPECT_THAT(Filter({2, 4}), test::AllNear({1, 3}, 1e-6F));
-    EXPECT_THAT(Filter({6, 8}), test::AllNear({5, 7}, 1e-6F));
+    EXPECT_THAT(Filter({2, 4}), AllNear({1, 3}, 1e-6F));
+    EXPECT_THAT(Filter({6, 8}), AllNear({5, 7}, 1e-6F));
     ::DSP_LPF_Reset(&dsp_);
-    EXPECT_THAT(Filter({6, 8}), test::AllNear({3, 7}, 1e-6F));
+    EXPECT_THAT(Filter({6, 8}), AllNear({3, 7}, 1e-6F));
 }
 
 TEST(GaussianFilter, IsSymmetricAndThreeDbDownAtItsCutOff) {
@@ -103,9 +101,9 @@ TEST(GaussianFilter, IsSymmetricAndThreeDbDownAtItsCutOff) {
     EXPECT_NEAR(std::accumulate(response.begin(), response.end(), 0.0), 1, 1e-6);
     EXPECT_EQ(response[43], response[45]);
 
-    auto values = test::IqTone<float>(0.04, 1, 200);
-    EXPECT_NEAR(std::norm(LastSample(filter.DSP_LPF_Execute_Complex(test::StreamOf(values)))), 0.5, 1e-4);
+    auto values = IqTone<float>(0.04, 1, 200);
+    EXPECT_NEAR(std::norm(LastSample(filter.DSP_LPF_Execute_Complex(StreamOf(values)))), 0.5, 1e-4);
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -1,10 +1,9 @@
-#include "tests/dsp/signals.hpp"
+#include "tests/harness/signals.hpp"
 #include "vexo/asd.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
-using test::AllNear;
 using testing::Each;
 using testing::ElementsAre;
 
@@ -73,7 +72,7 @@ TEST_F(ModulationTest, AmSurvivesARoundTrip) {
                  ASD_AMProfile{1030, 0.4, 48e3, 30000, 1, WaveType_Sine, AMMode_DoubleSideband, 1}, 1000);
     EXPECT_EQ(i_[0], 15000);
     EXPECT_THAT(q_, Each(0));
-    IQStream stream = test::StreamOf(pairs);
+    IQStream stream = StreamOf(pairs);
     stream.SampleScale = 1e-4F;
     std::vector<float> out(1000);
     ASSERT_EQ(::ASD_Demodulate_AM(&stream, out.data()), RC_Ok);
@@ -106,15 +105,15 @@ TEST_F(ModulationTest, FmSurvivesARoundTripAcrossBlocks) {
     for (const bool reset : {true, false}) {
         auto pairs = Modulate(::ASD_GenerateFMWaveform,
                               ASD_FMProfile{1030, 5e3, 48e3, 30000, reset, WaveType_Sine}, 250);
-        const IQStream stream = test::StreamOf(pairs, 48e3);
+        const IQStream stream = StreamOf(pairs, 48e3);
         ASSERT_EQ(::ASD_Demodulate_FM(&asd_, &stream, reset, out.data(), &mean_hz), RC_Ok);
         EXPECT_THAT(out, AllNear(ScaledSignal(5e3F), 1));
     }
 }
 
 TEST_F(ModulationTest, FmMeanLeavesOutTheSampleAfterAReset) {
-    auto pairs = test::IqTone<float>(-0.1, 1, 4);
-    IQStream stream = test::StreamOf(pairs, 1e3);
+    auto pairs = IqTone<float>(-0.1, 1, 4);
+    IQStream stream = StreamOf(pairs, 1e3);
     float out[4] = {};
     double mean_hz = 1;
     ASSERT_EQ(::ASD_Demodulate_FM(&asd_, &stream, 1, out, &mean_hz), RC_Ok);
@@ -143,4 +142,4 @@ TEST_F(ModulationTest, PulsesAreOnAtTheStartOfEachPeriod) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -4,14 +4,12 @@
 #include <tuple>
 
 #include "dsp/detector.hpp"
-#include "tests/dsp/signals.hpp"
 #include "tests/harness/allocations.hpp"
+#include "tests/harness/signals.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
-using test::IqTone;
-using test::StreamOf;
 using testing::ElementsAre;
 
 // A tone of 0.1 V into 50 ohms.
@@ -23,7 +21,7 @@ auto Fields(const DSP_FFT_Config& c) {
                       c.Calibration);
 }
 
-class SpectrumTest : public test::DspHandleTest {
+class SpectrumTest : public DspHandleTest {
 protected:
     DSP_FFT_Config Configure(DSP_FFT_Config config) {
         std::uint32_t points = 0;
@@ -65,7 +63,7 @@ TEST_F(SpectrumTest, ConfigurationHoldsEachFieldToItsRange) {
         {defaults, {2048, 2048, 0, 2, 1, 1, 0}, 2048, 3.77 / 2048},
         {{10, 5'000'000, 4, 7, 0, 2, 9}, {16, 4'194'304, 0, 2, 1, 1, 9}, 16, 3.77 / 16},
         {{1024, 0, 1, 4, 3, 0.05F}, {1024, 16, 1, 4, 3, 0.1F}, 35, 1.976 / 16},
-        {{1024, 1024, 0, 5, 8, test::kNaN}, {1024, 1024, 0, 5, 1, 0.1F}, 103, 3.77 / 1024},
+        {{1024, 1024, 0, 5, 8, kNaN}, {1024, 1024, 0, 5, 1, 0.1F}, 103, 3.77 / 1024},
         {{64, 64, 0, 2, 1, 0.2F}, {64, 64, 0, 2, 1, 1}, 64, 3.77 / 64},
         {{64, 64, 0, 2, ~0U, 0.5F}, {64, 64, 0, 2, 1, 1}, 64, 3.77 / 64},
     };
@@ -118,9 +116,8 @@ TEST_F(SpectrumTest, MagnitudesLieOnBinCentres) {
 
     std::vector<double> frequencies(1001);
     std::vector<float> magnitudes(1001);
-    EXPECT_EQ(
-        test::CountAllocations([&] { converter.DSP_FFT_IQSToMagnitude(stream, frequencies, magnitudes); }),
-        0U);
+    EXPECT_EQ(CountAllocations([&] { converter.DSP_FFT_IQSToMagnitude(stream, frequencies, magnitudes); }),
+              0U);
     EXPECT_EQ(frequencies[200], 1e9 - 300e3);
     EXPECT_NEAR(20 * std::log10(magnitudes[200]) - converter.LevelCorrectionDb(), kToneDbm, 0.002);
     EXPECT_NEAR(magnitudes[197] / magnitudes[203], 1, 1e-3);
@@ -134,7 +131,7 @@ TEST_F(SpectrumTest, NeedsAConfigurationAndSamplesButNoMemory) {
     EXPECT_EQ(Convert(stream), RC_Failed);
 
     Configure(kDefaultFftConfig);
-    EXPECT_EQ(test::CountAllocations([&] { Convert(stream); }), 0U);
+    EXPECT_EQ(CountAllocations([&] { Convert(stream); }), 0U);
     stream.Profile.DataFormat = 3;
     EXPECT_EQ(Convert(stream), RC_Ok);
     EXPECT_THAT(levels_, testing::Each(-INFINITY));
@@ -179,4 +176,4 @@ TEST(Window, WeightsSignedPairsAndSkipsUnknownFormats) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

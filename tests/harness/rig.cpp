@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 
+#include "simulator/files.hpp"
 #include "simulator/usb/preload.hpp"
 
 namespace vexo::test {
@@ -22,6 +22,10 @@ sim::Identity NewIdentity(std::uint16_t model, const RigOptions& options) {
             .fpga_version = options.fpga_version};
 }
 
+void RequireOpened(std::int32_t status) {
+    if (status != RC_Ok) throw std::runtime_error("Device_Open returned " + std::to_string(status));
+}
+
 DeviceOpenParams EthernetParams(std::uint16_t port, const RigOptions& options) {
     DeviceOpenParams params{.BusKind = BusKind_Ethernet,
                             .IPv6 = options.tcp.ipv6,
@@ -34,11 +38,9 @@ DeviceOpenParams EthernetParams(std::uint16_t port, const RigOptions& options) {
 }  // namespace
 
 Rig::Rig(Link link, std::uint16_t model, const RigOptions& options)
-    : naming_(options.cal_files.value_or(sim::CalFileOptions{})),
-      instrument_(NewIdentity(model, options), options.hardware) {
-    std::filesystem::create_directories(VEXO_CAL_FOLDER);
+    : naming_(options.cal_files), instrument_(NewIdentity(model, options), options.hardware) {
     RemoveCalFiles();  // of a process with our id that crashed
-    if (options.cal_files) sim::WriteCalFiles(instrument_.Response(), VEXO_CAL_FOLDER, naming_);
+    sim::WriteCalFiles(instrument_.Response(), VEXO_CAL_FOLDER, naming_);
 
     if (link == Link::kUsb) {
         usb_.emplace(instrument_, options.usb);
@@ -70,13 +72,16 @@ std::int32_t Rig::Close() {
     return status;
 }
 
+void Rig::PlayTone(double frequency_hz, double level_dbm) {
+    instrument_.SetScene({.tones = {{frequency_hz, level_dbm}}});
+}
+
 std::filesystem::path Rig::CalFile(std::string_view kind) const {
     return std::filesystem::path(VEXO_CAL_FOLDER) / sim::CalFileName(instrument_.Id(), kind, naming_);
 }
 
 void Rig::WriteCalFile(std::string_view kind, std::string_view text) const {
-    std::ofstream file(CalFile(kind), std::ios::binary);
-    if (!(file << text << std::flush)) throw std::runtime_error("cannot write " + CalFile(kind).string());
+    sim::WriteFile(CalFile(kind), text);
 }
 
 void Rig::RemoveCalFiles() const {
@@ -91,6 +96,26 @@ void Rig::Unplug() {
     if (tcp_) tcp_->Unplug();
 }
 
+OpenRig::OpenRig(Link link, std::uint16_t model, const RigOptions& options) : Rig(link, model, options) {
+    Reopen();
+}
+
+void OpenRig::Reopen() {
+    if (*Handle() != nullptr) Close();
+    RequireOpened(Open());
+    Log().Clear();
+}
+
+VirtualDevice::VirtualDevice() {
+    const DeviceOpenParams params{.BusKind = BusKind_Virtual};
+    BootInfo boot;
+    RequireOpened(Device_Open(&handle_, 0, &params, &boot));
+}
+
+VirtualDevice::~VirtualDevice() {
+    Device_Close(&handle_);
+}
+
 std::vector<Link> UsbIfAvailable() {
     return sim::UsbAvailable() ? std::vector{Link::kUsb} : std::vector<Link>{};
 }
@@ -103,11 +128,6 @@ std::vector<Link> AvailableLinks() {
 
 std::string LinkName(const testing::TestParamInfo<Link>& info) {
     return info.param == Link::kUsb ? "Usb" : "Ethernet";
-}
-
-void OpenDeviceTest::SetUp() {
-    ASSERT_EQ(rig_.Open(), RC_Ok);
-    rig_.Log().Clear();
 }
 
 }  // namespace vexo::test

@@ -9,25 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "simulator/cal_files.hpp"
 #include "simulator/instrument.hpp"
-#include "simulator/receiver/cal_files.hpp"
+#include "simulator/protocol.hpp"
 #include "simulator/tcp/front.hpp"
 #include "simulator/usb/front.hpp"
+#include "tests/harness/models.hpp"
 #include "vexo/device.h"
 
 namespace vexo::test {
 
 enum class Link { kUsb, kEthernet };
 
-inline constexpr std::uint16_t kDefaultModel = sim::Identity{}.model;
-
 struct RigOptions {
     std::uint32_t mcu_version = sim::Identity{}.mcu_version;
     std::uint32_t fpga_version = sim::Identity{}.fpga_version;
     sim::HardwareOptions hardware = {};
-    // Nothing: no files are written. Generic files are shared by all tests of a model, so a test that asks
-    // for them needs a model that no other test leaves without files.
-    std::optional<sim::CalFileOptions> cal_files = sim::CalFileOptions{};
+    // Generic files serve a whole model, so a test that asks for them needs a model that no other uses.
+    sim::CalFileOptions cal_files = {};
     std::uint32_t connect_timeout_ms = 20'000;  // shorten it before stalling an Ethernet reply
     sim::TcpOptions tcp = {};
     sim::UsbOptions usb = {};
@@ -49,6 +48,9 @@ public:
     sim::Instrument& Instrument() { return instrument_; }
     sim::Journal& Log() { return instrument_.Log(); }
     sim::FaultPlan& Faults() { return instrument_.Faults(); }
+
+    // From now on this is all that is on the connector.
+    void PlayTone(double frequency_hz, double level_dbm);
 
     // What Open passes to the library.
     const DeviceOpenParams& Params() const { return params_; }
@@ -73,6 +75,29 @@ private:
     BootInfo boot_{};
 };
 
+// A rig whose device is open, with an empty log. Throws if the device does not open.
+class OpenRig : public Rig {
+public:
+    explicit OpenRig(Link link, std::uint16_t model = kDefaultModel, const RigOptions& options = {});
+
+    // Reads the calibration files again.
+    void Reopen();
+};
+
+// A device on the virtual bus, which has no instrument behind it. Throws if it does not open.
+class VirtualDevice {
+public:
+    VirtualDevice();
+    VirtualDevice(const VirtualDevice&) = delete;
+    VirtualDevice& operator=(const VirtualDevice&) = delete;
+    ~VirtualDevice();
+
+    DeviceObject** Handle() { return &handle_; }
+
+private:
+    DeviceObject* handle_ = nullptr;
+};
+
 // Both links, or Ethernet alone where there is no simulated USB.
 std::vector<Link> AvailableLinks();
 std::vector<Link> UsbIfAvailable();
@@ -84,14 +109,13 @@ using LinkTest = testing::TestWithParam<Link>;
 // For a suite whose tests begin with an open device of the default model, and an empty log.
 class OpenDeviceTest : public LinkTest {
 protected:
-    void SetUp() override;
-
-    Rig rig_{GetParam()};
+    OpenRig rig_{GetParam()};
 };
 
 }  // namespace vexo::test
 
-//   using SweepTest = test::OpenDeviceTest;
+// Runs a suite of either kind once for each link:
+//   using SweepTest = OpenDeviceTest;
 //   TEST_P(SweepTest, FindsATone) { ... rig_.Handle() ... }
 //   VEXO_TEST_ON_BOTH_LINKS(SweepTest);
 #define VEXO_TEST_ON_BOTH_LINKS(Suite)                                                   \

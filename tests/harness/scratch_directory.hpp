@@ -2,10 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "simulator/files.hpp"
 
 namespace vexo::test {
 
@@ -27,8 +28,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
     std::filesystem::path Write(const std::string& name, std::string_view contents) const {
-        std::ofstream file(path_ / name, std::ios::binary);
-        if (!(file << contents << std::flush)) throw std::runtime_error("cannot write " + name);
+        sim::WriteFile(path_ / name, contents);
         return path_ / name;
     }
 

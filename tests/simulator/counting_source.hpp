@@ -1,3 +1,4 @@
+// What the tests of the core and of its fronts share: an instrument whose packets are merely numbered.
 #pragma once
 
 #include <memory>
@@ -5,7 +6,6 @@
 #include "simulator/instrument.hpp"
 #include "simulator/protocol.hpp"
 
-// What the tests of the core and of its fronts share: an instrument whose packets are merely numbered.
 namespace vexo::sim {
 
 inline constexpr std::uint32_t kReadBytes = 1024;

@@ -34,7 +34,7 @@ protected:
         Set<uint32_t>(128, 4096);
     }
 
-    template <class T>
+    template <typename T>
     void Set(std::size_t offset, T value) {
         Put(record_, offset, value);
     }
@@ -166,7 +166,7 @@ TEST_F(ReceiverTest, ABusTriggerGivesOneAcquisitionAndItsRepeats) {
     Set<uint16_t>(142, 1);
     const auto source = receiver_.Start(record_);
 
-    source->FireExternalTrigger();
+    source->RunWithOtherDevices();
     EXPECT_FALSE(source->Next());
     source->StartBusTrigger();
     EXPECT_EQ(source->Next().value().sample_counter, 0U);
@@ -238,7 +238,8 @@ TEST_F(ReceiverTest, SubBandsOfRawSamplesStartAfreshInEachBandAndSweep) {
     std::string hops;
     for (int i = 0; i < 12; ++i) {
         const Packet packet = source->Next().value();
-        hops += std::to_string(Get<uint32_t>(packet.trailer, 0x38)) + (packet.state.word_b == 1 ? "* " : " ");
+        hops +=
+            std::to_string(Get<uint32_t>(packet.trailer, 0x38)) + (packet.state.run_mark == 1 ? "* " : " ");
     }
     EXPECT_EQ(hops, "0* 0 1 2 3 4* 4 5 6 7 0* 0 ");
 }

@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override { EXPECT_THAT(instrument_.Log().TakeViolations(), IsEmpty()); }
 
-    template <class... Fields>
+    template <typename... Fields>
     void Send(Operation operation, const Fields&... fields) {
         Bytes request;
         Append(request, operation);
@@ -37,7 +37,7 @@ protected:
         socket_.Write(request);
     }
 
-    template <class... Fields>
+    template <typename... Fields>
     void RequestPackets(Fields... tail) {
         Send(kOpReadPackets, kReadBytes, 56U, 512U, 1024U, 0xEB90EB90, 0x81378137, tail...);
     }

@@ -9,7 +9,7 @@
 #include "support/wire.hpp"
 #include "tests/harness/scratch_directory.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +55,7 @@ TEST(Text, FixedNotationMatchesPrintf) {
 }
 
 TEST(Files, OnlyRegularFilesAreRead) {
-    const test::ScratchDirectory folder;
+    const ScratchDirectory folder;
     const std::string bytes("a\0\r\n", 4);
     EXPECT_EQ(ReadWholeFile(folder.Write("file", bytes)), bytes);
     ASSERT_EQ(mkfifo((folder.Path() / "pipe").c_str(), 0600), 0);
@@ -65,7 +65,7 @@ TEST(Files, OnlyRegularFilesAreRead) {
 }
 
 TEST(Files, ReplacingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
-    const test::ScratchDirectory folder;
+    const ScratchDirectory folder;
     const fs::path file = folder.Write("file", "old and long");
     const auto permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(file, permissions);
@@ -81,4 +81,4 @@ TEST(Files, ReplacingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

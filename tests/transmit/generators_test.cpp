@@ -10,7 +10,7 @@ using sim::Get;
 using GeneratorTest = LinkTest;
 
 TEST_P(GeneratorTest, VectorModesBecomePlayModesAndComeBack) {
-    OpenRig rig(GetParam(), kTransceiverModel);
+    TransmitRig rig(GetParam(), kZeroIfModel);
     const struct {
         std::uint32_t mode;
         std::int32_t repeats;
@@ -37,7 +37,7 @@ TEST_P(GeneratorTest, VectorModesBecomePlayModesAndComeBack) {
 }
 
 TEST_P(GeneratorTest, PrivateParametersHoldUntilTheNextDefaults) {
-    OpenRig rig(GetParam(), kWidebandModel);
+    TransmitRig rig(GetParam(), kWidebandModel);
     VSG_Profile profile;
     VSG_PrivateParam params;
     VSG_ProfileDeInit(rig.Handle(), &profile);
@@ -62,7 +62,7 @@ TEST_P(GeneratorTest, PrivateParametersHoldUntilTheNextDefaults) {
 }
 
 TEST_P(GeneratorTest, AnAnalogSweepIsMappedThereAndBack) {
-    OpenRig rig(GetParam(), kAnalyserModel);
+    TransmitRig rig(GetParam(), kAnalyserModel);
     ASG_Profile profile;
     ASSERT_EQ(ASG_ProfileDeInit(nullptr, &profile), RC_Ok);
     profile.GeneratorMode = ASG_GeneratorMode_FrequencySweep;
@@ -86,8 +86,8 @@ TEST_P(GeneratorTest, AnAnalogSweepIsMappedThereAndBack) {
 }
 
 TEST_P(GeneratorTest, TheAnalogGeneratorKeepsToTheReceiversClockWhereTheyShareOne) {
-    for (const auto& [model, clock_hz] : {std::pair{kTransceiverModel, 20e6}, {kAnalyserModel, 10e6}}) {
-        OpenRig rig(GetParam(), model);
+    for (const auto& [model, clock_hz] : {std::pair{kZeroIfModel, 20e6}, {kAnalyserModel, 10e6}}) {
+        TransmitRig rig(GetParam(), model);
         rig.StartReceiver([](IQS_Profile& receiver) {
             receiver.RefClockFreq = 20e6;
             receiver.SyncMode = 3;
@@ -98,7 +98,7 @@ TEST_P(GeneratorTest, TheAnalogGeneratorKeepsToTheReceiversClockWhereTheyShareOn
         std::uint32_t points = 0;
         ASSERT_EQ(ASG_Configuration(rig.Handle(), &profile, &profile, &points), RC_Ok);
         EXPECT_EQ(profile.RefClockFreq, clock_hz);
-        EXPECT_EQ(rig.Log().LastSent(sim::kConfigureTx)[0x91], model == kTransceiverModel ? 3 : 0);
+        EXPECT_EQ(rig.Log().LastSent(sim::kConfigureTx)[0x91], model == kZeroIfModel ? 3 : 0);
     }
 }
 
@@ -113,18 +113,18 @@ TEST_P(GeneratorTest, FailuresBeneathAreReported) {
         return std::array{ASG_Configuration(rig.Handle(), &analog, &analog, &points),
                           VSG_Configuration(rig.Handle(), &vector, &vector)};
     };
-    OpenRig receiver(GetParam(), kDefaultModel);
+    TransmitRig receiver(GetParam(), kDefaultModel);
     EXPECT_THAT(configure_both(receiver, -20), testing::Each(RC_ModelNotSupported));
-    OpenRig analyser(GetParam(), kAnalyserModel);
+    TransmitRig analyser(GetParam(), kAnalyserModel);
     EXPECT_THAT(configure_both(analyser, -20), testing::ElementsAre(RC_Ok, RC_ModelNotSupported));
-    OpenRig transmitter(GetParam(), kWidebandModel);
+    TransmitRig transmitter(GetParam(), kWidebandModel);
     EXPECT_THAT(configure_both(transmitter, NAN), testing::Each(RC_InvalidConfiguration));
     transmitter.Faults().RefuseInstruction(sim::kConfigureTx);
     EXPECT_THAT(configure_both(transmitter, -20), testing::Each(RC_BusTransferFailed));
 }
 
 TEST_P(GeneratorTest, TheStartAddressMustBeReadBack) {
-    OpenRig rig(GetParam(), kWidebandModel);
+    TransmitRig rig(GetParam(), kWidebandModel);
     EXPECT_EQ(VSG_Download_SetStartAddress(rig.Handle(), 1000, 0), RC_Ok);
     EXPECT_EQ(Get<std::uint32_t>(rig.Log().LastSent(sim::kDownloadAddress), 0xA8), 125U);
     EXPECT_THAT(rig.Told(), testing::ElementsAre("instruction 27(0)", "query 226x100"));

@@ -3,31 +3,18 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "simulator/protocol.hpp"
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
 namespace vexo::test {
 
-inline constexpr std::uint16_t kAnalyserModel = 33;
-inline constexpr std::uint16_t kTransceiverModel = 56;
-inline constexpr std::uint16_t kWidebandModel = 80;
-
-// A rig whose device is open, with an empty log.
-class OpenRig : public Rig {
+// An open rig, with what the tests of the transmitter and the network analyser ask of it.
+class TransmitRig : public OpenRig {
 public:
-    OpenRig(Link link, std::uint16_t model) : Rig(link, model) { Reopen(); }
-
-    // Reads the calibration files again.
-    void Reopen() {
-        if (*Handle() != nullptr) Close();
-        if (Open() != RC_Ok) throw std::runtime_error("the device does not open");
-        Log().Clear();
-    }
+    using OpenRig::OpenRig;
 
     // Configures an IQ stream, from the defaults as `edit` leaves them.
     void StartReceiver(void (*edit)(IQS_Profile&)) {
@@ -53,10 +40,5 @@ public:
         return transfers;
     }
 };
-
-// Writes fields one behind the other from an offset on, as an expected record is spelled out.
-void PutAll(sim::Bytes& record, std::size_t offset, auto... fields) {
-    ((sim::Put(record, offset, fields), offset += sizeof fields), ...);
-}
 
 }  // namespace vexo::test

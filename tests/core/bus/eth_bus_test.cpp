@@ -5,7 +5,7 @@
 #include "simulator/packet.hpp"
 #include "tests/harness/scripted_link.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::ElementsAre;
@@ -16,7 +16,7 @@ constexpr std::uint32_t kReadBytes = 1024;
 class EthBusTest : public testing::Test {
 protected:
     EthBusTest() {
-        auto link = std::make_unique<test::ScriptedLink>();
+        auto link = std::make_unique<ScriptedLink>();
         link_ = link.get();
         bus_.transport = std::make_unique<EthBus>(std::move(link), std::chrono::seconds(10));
         bus_.format = {.packet_size = 512, .bytes_per_read = kReadBytes};
@@ -67,7 +67,7 @@ protected:
         return sizes;
     }
 
-    test::ScriptedLink* link_;
+    ScriptedLink* link_;
     Bus bus_;
 };
 
@@ -142,4 +142,4 @@ TEST(FrameQueue, MarksTheGapWhenItIsFull) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

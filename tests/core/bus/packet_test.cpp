@@ -5,7 +5,7 @@
 #include "core/bus/state_words.hpp"
 #include "simulator/packet.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 TEST(Packet, EventsAreUnbiasedAndCappedAtTwentyFive) {
@@ -62,4 +62,4 @@ TEST(Packet, TheFirstFaultOfTheStatusWordHidesAllElse) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -4,7 +4,7 @@
 
 #include "simulator/bytes.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 TEST(RxHardwareConfig, TheDefaultsOnTheWire) {
@@ -31,4 +31,4 @@ TEST(RxHardwareConfig, AModeLeavesTheBytesThatItDoesNotHave) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -3,13 +3,12 @@
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
-using test::Link;
 using testing::ElementsAre;
 
-using ServicesTest = test::OpenDeviceTest;
+using ServicesTest = OpenDeviceTest;
 
 TEST_P(ServicesTest, SettersSendTheirParameterAndReportARefusal) {
     DeviceObject** device = rig_.Handle();
@@ -23,9 +22,9 @@ TEST_P(ServicesTest, SettersSendTheirParameterAndReportARefusal) {
                 ElementsAre("instruction 32(0)", "instruction 32(20000)", "instruction 32(6550)",
                             "instruction 32(6530)", "instruction 32(20000)", "instruction 32(0)",
                             "instruction 247(0)", "instruction 247(1)"));
-    EXPECT_EQ(rig_.Log().LastSent(32), sim::Bytes(184));
+    EXPECT_EQ(rig_.Log().LastSent(sim::kFanState), sim::Bytes(sim::kRxRecordBytes));
 
-    rig_.Faults().RefuseInstruction(32);
+    rig_.Faults().RefuseInstruction(sim::kFanState);
     EXPECT_EQ(Device_SetFanState(device, FanState_On, 0), RC_DeviceNotReady);
 }
 
@@ -94,12 +93,12 @@ TEST_P(ServicesTest, AFailedQueryStillGivesWhatIsKnown) {
     EXPECT_EQ(state.Temperature, 3100);
 
     state = {};
-    rig_.Faults().RefuseQuery(149);
+    rig_.Faults().RefuseQuery(sim::kDeviceStateRegister);
     EXPECT_EQ(Device_QueryDeviceState_Realtime(device, &state), RC_BusTransferFailed);
     EXPECT_EQ(state.Temperature, 3100);
 
     std::array<std::uint8_t, 8> date{1, 1, 1, 1, 1, 1, 1, 1};
-    rig_.Faults().RefuseQuery(71);
+    rig_.Faults().RefuseQuery(sim::kSatelliteDateBRegister);
     EXPECT_EQ(Device_GetGNSS_SatDate_Realtime(device, date.data()), RC_BusTransferFailed);
     EXPECT_THAT(date, ElementsAre(0, 1, 1, 1, 1, 0, 0, 0));
 }
@@ -141,7 +140,7 @@ TEST_P(ServicesTest, NetworkCommandsNeedEthernet) {
 
 VEXO_TEST_ON_BOTH_LINKS(ServicesTest);
 
-using UsbQueryTest = test::OpenDeviceTest;
+using UsbQueryTest = OpenDeviceTest;
 
 TEST_P(UsbQueryTest, AShortReplyIsTakenAfterTenTriesUnlessItIsOneByte) {
     DeviceState state{};
@@ -171,4 +170,4 @@ TEST(Services, LocalTimeIsPrintedOnRequest) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

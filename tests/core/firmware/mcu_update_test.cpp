@@ -1,12 +1,9 @@
 #include "core/firmware/update.hpp"
-#include "tests/core/firmware/update_bench.hpp"
-#include "tests/harness/rig.hpp"
+#include "tests/core/firmware/update_rig.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
-using test::ImageOf;
-using test::UpdateBench;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using File = sim::McuBootloader::File;
@@ -18,31 +15,31 @@ constexpr std::uint32_t kOldVersion = 0x3719;
 constexpr std::size_t kFirstAttempt = 4;
 constexpr std::size_t kBeforeBlocks = 10;
 
-Status Update(UpdateBench& bench, const std::string& path) {
-    return bench.Run(Device_MCUFirmwareUpdate, path, bench.note_pause);
+Status Update(UpdateRig& rig, const std::string& path) {
+    return rig.Run(Device_MCUFirmwareUpdate, path, rig.note_pause);
 }
 
-using McuUpdateTest = test::LinkTest;
+using McuUpdateTest = LinkTest;
 
 TEST_P(McuUpdateTest, ImageArrivesWhole) {
     // The largest takes the block number past 255.
     for (const std::size_t size : {0, 1, 127, 128, 129, 256 * 128 + 1}) {
-        UpdateBench bench;
-        const std::string path = bench.Save(ImageOf(size));
-        EXPECT_EQ(Update(bench, path), RC_Ok) << size;
-        EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(size)})) << size;
+        UpdateRig rig;
+        const std::string path = rig.Save(ImageOf(size));
+        EXPECT_EQ(Update(rig, path), RC_Ok) << size;
+        EXPECT_THAT(rig.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(size)})) << size;
     }
 }
 
 TEST_P(McuUpdateTest, TakesItsStepsInOrderAndShowsItsProgress) {
-    UpdateBench bench;
-    ASSERT_EQ(Update(bench, bench.Save(ImageOf(300))), RC_Ok);
-    EXPECT_THAT(bench.instrument.Log().Summary(),
+    UpdateRig rig;
+    ASSERT_EQ(Update(rig, rig.Save(ImageOf(300))), RC_Ok);
+    EXPECT_THAT(rig.instrument.Log().Summary(),
                 ElementsAre("instruction 11(0)", "query 137x12", "instruction 247(0)", "instruction 247(1)"));
-    EXPECT_THAT(bench.pauses_ms, ElementsAre(100, 100, 10, 100, 3000, 100, 50));
-    EXPECT_EQ(bench.printed,
+    EXPECT_THAT(rig.pauses_ms, ElementsAre(100, 100, 10, 100, 3000, 100, 50));
+    EXPECT_EQ(rig.printed,
               "Ready to update MCU firmware, please wait for about 3 minutes\nUpdating...  0.00%" +
-                  test::Redrawn({" 33.33%", " 66.67%", "100.00%"}) + "\n");
+                  Redrawn({" 33.33%", " 66.67%", "100.00%"}) + "\n");
 }
 
 TEST_P(McuUpdateTest, OldFirmwareGetsItsModelsBootImageFirst) {
@@ -58,95 +55,94 @@ TEST_P(McuUpdateTest, OldFirmwareGetsItsModelsBootImageFirst) {
         {60, 0x371A, ""},
     };
     for (const auto& [model, version, boot_image] : cases) {
-        UpdateBench bench({.model = model, .mcu_version = version});
+        UpdateRig rig({.model = model, .mcu_version = version});
         std::vector<File> files;
-        if (!boot_image.empty()) files.push_back({bench.Save(ImageOf(200), boot_image), ImageOf(200)});
-        files.push_back({bench.Save(ImageOf(300)), ImageOf(300)});
+        if (!boot_image.empty()) files.push_back({rig.Save(ImageOf(200), boot_image), ImageOf(200)});
+        files.push_back({rig.Save(ImageOf(300)), ImageOf(300)});
 
-        EXPECT_EQ(Update(bench, files.back().name), RC_Ok) << model;
-        EXPECT_EQ(bench.Loaders().mcu.Flashed(), files) << model;
-        EXPECT_EQ(bench.printed.find("%\nMCU new boot is ready\n") != std::string::npos, !boot_image.empty());
+        EXPECT_EQ(Update(rig, files.back().name), RC_Ok) << model;
+        EXPECT_EQ(rig.Loaders().mcu.Flashed(), files) << model;
+        EXPECT_EQ(rig.printed.find("%\nMCU new boot is ready\n") != std::string::npos, !boot_image.empty());
     }
 }
 
 TEST_P(McuUpdateTest, OldFirmwareStaysUntilItsBootImageIsIn) {
-    UpdateBench bench({.mcu_version = kOldVersion});
-    const std::string path = bench.Save(ImageOf(300));
-    EXPECT_EQ(Update(bench, path), RC_FirmwareFileOpenFailed);
+    UpdateRig rig({.mcu_version = kOldVersion});
+    const std::string path = rig.Save(ImageOf(300));
+    EXPECT_EQ(Update(rig, path), RC_FirmwareFileOpenFailed);
 
-    bench.Save(ImageOf(200), "IAP_BOOT_RUX.bin");
-    bench.Fail(kBeforeBlocks);
-    EXPECT_EQ(Update(bench, path), RC_BusTransferFailed);
-    EXPECT_THAT(bench.Loaders().mcu.Flashed(), IsEmpty());
+    rig.Save(ImageOf(200), "IAP_BOOT_RUX.bin");
+    rig.Fail(kBeforeBlocks);
+    EXPECT_EQ(Update(rig, path), RC_BusTransferFailed);
+    EXPECT_THAT(rig.Loaders().mcu.Flashed(), IsEmpty());
 }
 
 TEST_P(McuUpdateTest, AnInstrumentThatDoesNotSayWhatItIsGetsNoBootImage) {
-    UpdateBench bench({.mcu_version = kOldVersion});
-    bench.Fail(2);
-    const std::string path = bench.Save(ImageOf(300));
-    EXPECT_EQ(Update(bench, path), RC_Ok);
-    EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(300)}));
+    UpdateRig rig({.mcu_version = kOldVersion});
+    rig.Fail(2);
+    const std::string path = rig.Save(ImageOf(300));
+    EXPECT_EQ(Update(rig, path), RC_Ok);
+    EXPECT_THAT(rig.Loaders().mcu.Flashed(), ElementsAre(File{path, ImageOf(300)}));
 }
 
 TEST_P(McuUpdateTest, AnUnusableFileLeavesTheInstrumentAlone) {
-    UpdateBench bench({.mcu_version = 0x371A});
+    UpdateRig rig({.mcu_version = 0x371A});
     const auto path_of_length = [&](std::size_t length) {
-        return bench.Save(ImageOf(300), std::string(length - bench.folder.Path().native().size() - 1, 'x'));
+        return rig.Save(ImageOf(300), std::string(length - rig.folder.Path().native().size() - 1, 'x'));
     };
-    EXPECT_EQ(Update(bench, bench.folder.Path() / "missing.bin"), RC_FirmwareFileOpenFailed);
-    EXPECT_EQ(Update(bench, bench.folder.Path()), RC_FirmwareFileOpenFailed);
-    EXPECT_EQ(Update(bench, path_of_length(194)), RC_FirmwareFileOpenFailed);
-    EXPECT_EQ(bench.Transfers(), 0U);
+    EXPECT_EQ(Update(rig, rig.folder.Path() / "missing.bin"), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(Update(rig, rig.folder.Path()), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(Update(rig, path_of_length(194)), RC_FirmwareFileOpenFailed);
+    EXPECT_EQ(rig.Transfers(), 0U);
 
     // With its terminator and "300", this path ends on the frame's last byte.
-    EXPECT_EQ(Update(bench, path_of_length(193)), RC_Ok);
-    EXPECT_THAT(bench.Loaders().mcu.Flashed(), ElementsAre(File{path_of_length(193), ImageOf(300)}));
+    EXPECT_EQ(Update(rig, path_of_length(193)), RC_Ok);
+    EXPECT_THAT(rig.Loaders().mcu.Flashed(), ElementsAre(File{path_of_length(193), ImageOf(300)}));
 }
 
 TEST_P(McuUpdateTest, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
     for (const auto& [busy_reads, further_reads] : {std::pair{3, 3}, {99, 10}}) {
-        UpdateBench bench;
-        bench.instrument.WithLoaders([reads = busy_reads](auto& loaders) { loaders.mcu.busy_reads = reads; });
-        EXPECT_EQ(Update(bench, bench.Save({})), RC_Ok);
-        EXPECT_EQ(bench.Transfers(), kFirstAttempt + kBeforeBlocks + further_reads + 4);
+        UpdateRig rig;
+        rig.instrument.WithLoaders([reads = busy_reads](auto& loaders) { loaders.mcu.busy_reads = reads; });
+        EXPECT_EQ(Update(rig, rig.Save({})), RC_Ok);
+        EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + further_reads + 4);
     }
 }
 
 TEST_P(McuUpdateTest, ABootloaderMayStartWithoutAWord) {
-    UpdateBench bench;
-    bench.instrument.Faults().ShortenQueryReplies(0, {.skip = 1, .times = 1});
-    EXPECT_EQ(Update(bench, bench.Save({})), RC_Ok);
-    EXPECT_EQ(bench.Transfers(), kFirstAttempt + kBeforeBlocks + 4);
+    UpdateRig rig;
+    rig.instrument.Faults().ShortenQueryReplies(0, {.skip = 1, .times = 1});
+    EXPECT_EQ(Update(rig, rig.Save({})), RC_Ok);
+    EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + 4);
 }
 
 TEST_P(McuUpdateTest, RecoversFromAnyFailedTransferButOneOfThePower) {
     for (std::size_t failing = 0; failing < kFirstAttempt + kBeforeBlocks + 2 * 3 + 4; ++failing) {
-        UpdateBench bench;
-        const std::string path = bench.Save(ImageOf(200));
-        bench.Fail(failing);
+        UpdateRig rig;
+        const std::string path = rig.Save(ImageOf(200));
+        rig.Fail(failing);
         if (failing >= kFirstAttempt && failing < kFirstAttempt + 4) {
-            EXPECT_EQ(Update(bench, path), RC_Failed) << failing;
+            EXPECT_EQ(Update(rig, path), RC_Failed) << failing;
         } else {
-            EXPECT_EQ(Update(bench, path), RC_Ok) << failing;
-            EXPECT_THAT(bench.Loaders().mcu.Flashed(), testing::Contains(File{path, ImageOf(200)}))
-                << failing;
+            EXPECT_EQ(Update(rig, path), RC_Ok) << failing;
+            EXPECT_THAT(rig.Loaders().mcu.Flashed(), testing::Contains(File{path, ImageOf(200)})) << failing;
         }
     }
 }
 
 TEST_P(McuUpdateTest, MakesTenAttempts) {
     for (const auto& [failures, result] : {std::pair{9, RC_Ok}, {10, RC_BusTransferFailed}}) {
-        UpdateBench bench;
+        UpdateRig rig;
         // Each of these attempts ends with its first block.
         for (int attempt = 0; attempt < failures; ++attempt) {
-            bench.Fail(kFirstAttempt + attempt * (kBeforeBlocks + 3) + kBeforeBlocks);
+            rig.Fail(kFirstAttempt + attempt * (kBeforeBlocks + 3) + kBeforeBlocks);
         }
-        EXPECT_EQ(Update(bench, bench.Save(ImageOf(300))), result);
-        EXPECT_THAT(bench.instrument.Log().Summary(), testing::Contains("instruction 247(0)").Times(10));
+        EXPECT_EQ(Update(rig, rig.Save(ImageOf(300))), result);
+        EXPECT_THAT(rig.instrument.Log().Summary(), testing::Contains("instruction 247(0)").Times(10));
     }
 }
 
 VEXO_TEST_ON_USB(McuUpdateTest);
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

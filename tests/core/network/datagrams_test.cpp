@@ -9,7 +9,7 @@
 #include "simulator/network/announcer.hpp"
 #include "simulator/network/crc32.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using namespace std::string_literals;
@@ -94,4 +94,4 @@ TEST(Announcement, NeverHoldsMoreEntriesThanHostsAreTold) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

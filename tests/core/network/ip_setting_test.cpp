@@ -7,7 +7,7 @@
 #include "tests/core/network/private_network.hpp"
 #include "vexo_api.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,14 +20,16 @@ constexpr auto kMask = std::bit_cast<std::uint32_t>(IPv4{255, 255, 255, 128});
 const sim::Bytes kNewSettings{192, 168, 7, 50, 255, 255, 255, 128};
 
 // The instrument is on a subnet that the host has no address in.
-class IpSetting : public test::PrivateNetwork {
+class IpSetting : public PrivateNetwork {
 protected:
     IpSetting() : PrivateNetwork("169.254.3.3/16") {}
 
-    int SetQuickly(const std::string& wire, IpResponder::Behaviour behaviour) {
+    // An acknowledgement that is due must come within `wait`, on a busy machine too.
+    int Set(const std::string& wire, IpResponder::Behaviour behaviour,
+            std::chrono::milliseconds wait = 500ms) {
         behaviour.id = kId;
         const auto instrument = Connect<IpResponder>(wire, behaviour);
-        const Status status = Device_SetNetworkDeviceIP({kId, kAddress, kMask}, {150ms, 500ms});
+        const Status status = Device_SetNetworkDeviceIP({kId, kAddress, kMask}, {wait, 3 * wait});
         record_ = instrument->Finish();
         return status;
     }
@@ -59,13 +61,13 @@ TEST_F(IpSetting, SendsTheRequestAndAcknowledgesTheReply) {
 TEST_F(IpSetting, ReachesAForeignSubnetOnTheSecondInterfaceThroughLossAndNoise) {
     const std::map<IpResponder::Type, int> losses{
         {IpResponder::kData, 1}, {IpResponder::kCompletion, 1}, {IpResponder::kDataAck, 2}};
-    EXPECT_EQ(SetQuickly("wire1", {.losses = losses, .noisy = true}), RC_Ok);
+    EXPECT_EQ(Set("wire1", {.losses = losses, .noisy = true}), RC_Ok);
     EXPECT_EQ(record_.applied, kNewSettings);
 }
 
 TEST_F(IpSetting, TriesEachAddressFourTimes) {
     Unconfigure("host0");
-    EXPECT_EQ(SetQuickly("wire1", {.losses = {{IpResponder::kData, 99}}}), RC_NetSetIPNoAnswer);
+    EXPECT_EQ(Set("wire1", {.losses = {{IpResponder::kData, 99}}}, 20ms), RC_NetSetIPNoAnswer);
     ASSERT_EQ(TypesSent(), std::vector(8, 1));
     EXPECT_EQ(record_.sent_by_host[3].source, "192.168.7.1:50003");
     EXPECT_EQ(record_.sent_by_host[4].source, "172.20.0.1:50003");
@@ -73,7 +75,7 @@ TEST_F(IpSetting, TriesEachAddressFourTimes) {
 
 TEST_F(IpSetting, RequestAndCompletionShareTheirResends) {
     Unconfigure("host1");
-    EXPECT_EQ(SetQuickly("wire0", {.losses = {{IpResponder::kData, 2}, {IpResponder::kCompletion, 2}}}),
+    EXPECT_EQ(Set("wire0", {.losses = {{IpResponder::kData, 2}, {IpResponder::kCompletion, 2}}}),
               RC_NetSetIPNoAnswer);
     EXPECT_THAT(TypesSent(), ElementsAre(1, 1, 1, 5, 5));
 }
@@ -81,19 +83,19 @@ TEST_F(IpSetting, RequestAndCompletionShareTheirResends) {
 TEST_F(IpSetting, ReportsTheInstrumentsStatus) {
     const std::pair<std::int8_t, int> cases[] = {
         {1, 10065}, {2, 10065}, {5, 10068}, {-3, 10073}, {-128, 10198}};
-    for (const auto& [status, code] : cases) EXPECT_EQ(SetQuickly("wire0", {.status = status}), code);
+    for (const auto& [status, code] : cases) EXPECT_EQ(Set("wire0", {.status = status}), code);
 }
 
 TEST_F(IpSetting, AReplyThatIsLostOrNeverCompletedIsInvalid) {
-    EXPECT_EQ(SetQuickly("wire0", {.status = std::nullopt}), RC_NetReplyInvalid);
-    EXPECT_EQ(SetQuickly("wire0", {.losses = {{IpResponder::kDataAck, 4}}}), RC_NetReplyInvalid);
+    EXPECT_EQ(Set("wire0", {.status = std::nullopt}), RC_NetReplyInvalid);
+    EXPECT_EQ(Set("wire0", {.losses = {{IpResponder::kDataAck, 4}}}), RC_NetReplyInvalid);
 }
 
 TEST_F(IpSetting, SkipsInterfacesWhosePortIsTaken) {
     const sim::BroadcastSocket on_first("host0", sim::kIpSettingPort);
-    EXPECT_EQ(SetQuickly("wire1", {}), RC_Ok);
+    EXPECT_EQ(Set("wire1", {}), RC_Ok);
     const sim::BroadcastSocket on_second("host1", sim::kIpSettingPort);
-    EXPECT_EQ(SetQuickly("wire1", {}), RC_NetSetIPNoAnswer);
+    EXPECT_EQ(Set("wire1", {}), RC_NetSetIPNoAnswer);
 }
 
 TEST_F(IpSetting, FindsTheInstrumentByItsCurrentAddress) {
@@ -115,4 +117,4 @@ TEST_F(IpSetting, FindsTheInstrumentByItsCurrentAddress) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

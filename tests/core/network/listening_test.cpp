@@ -6,7 +6,7 @@
 #include "tests/core/network/private_network.hpp"
 #include "vexo_api.h"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::Each;
@@ -14,7 +14,7 @@ using testing::ElementsAre;
 
 constexpr std::uint8_t kUntouched = 0xAA;
 
-class Discovering : public test::PrivateNetwork {
+class Discovering : public PrivateNetwork {
 protected:
     explicit Discovering(const std::string& instrument_address = "169.254.3.3/16")
         : PrivateNetwork(instrument_address) {}
@@ -106,7 +106,7 @@ TEST_F(DiscoveringOnASecondSubnet, ReportsTheAddressThatReachesTheInstrument) {
     EXPECT_THAT(mask_, ElementsAre(255, 255, 255, 0));
 }
 
-class AddressListener : public test::PrivateNetwork {
+class AddressListener : public PrivateNetwork {
 protected:
     AddressListener() : PrivateNetwork("192.168.7.2/25") {}
 
@@ -151,4 +151,4 @@ TEST_F(AddressListener, WritesNothingWithoutASoundAnnouncement) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

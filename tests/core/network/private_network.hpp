@@ -43,7 +43,7 @@ public:
     // Enters the namespace and runs lines of `ip` commands there.
     void Configure(const std::string& commands) const {
         Enter();
-        const std::string script = "env -u LD_PRELOAD ip -batch - <<END\n" + commands + "\nEND";
+        const std::string script = "PATH=$PATH:/usr/sbin:/sbin ip -batch - <<END\n" + commands + "\nEND";
         if (std::system(script.c_str()) != 0) throw std::runtime_error("ip refused: " + commands);
     }
 

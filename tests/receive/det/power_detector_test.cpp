@@ -1,4 +1,6 @@
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -46,10 +48,10 @@ TEST_F(PowerDetector, LastPacketHoldsWhatIsLeft) {
 
 TEST_F(PowerDetector, ZeroBecomesOneAndSurplusPointsAreRefused) {
     mode_.profile.SampleCount = 50;
-    EditHeader(rig_, 0, sim::kHeaderBytes, 0.0F);
+    EditField(rig_, 0, InPayload(0), 0.0F);
     rig_.Faults().EditPacket(1, [](sim::Bytes& packet) {
-        sim::Put<std::uint32_t>(packet, 0x28, 51 * 4);
-        sim::Put<std::uint64_t>(packet, packet.size() - sim::kTrailerBytes + 0x40, 51);
+        SetField<std::uint32_t>(packet, kPayloadBytesField, 51 * 4);
+        SetField<std::uint64_t>(packet, kDetectorPointsField, 51);
     });
     ASSERT_EQ(mode_.Configure(), RC_Ok);
     ASSERT_EQ(mode_.Read(), RC_Ok);

@@ -8,7 +8,7 @@
 #include "dsp/angles.hpp"
 #include "support/numeric.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::FieldsAre;
@@ -90,4 +90,4 @@ TEST(QdcEstimator, GivesNoNaNForSilenceAndRefusesAnEmptyStream) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <vector>
 
 #include "simulator/protocol.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -64,29 +65,13 @@ struct Station {
 
 constexpr std::array kAllKinds{Station::kIf, Station::kRf, Station::kIq};
 
-struct Field {
-    std::size_t offset;
-    std::size_t size;
-    std::int64_t value;
-};
-
 // What all scans of kParams send, with `fields` on top. Every other byte is 0.
-sim::Bytes RecordWith(std::vector<Field> fields) {
-    fields.insert(fields.begin(), {{18, 2, 1},
-                                   {21, 1, 1},
-                                   {22, 1, 4},
-                                   {24, 1, 15},
-                                   {27, 1, 1},
-                                   {67, 1, 1},
-                                   {104, 8, 10'000'000},
-                                   {120, 8, kAdcHz},
-                                   {144, 2, 1},
-                                   {148, 4, 0x3F800000},
-                                   {164, 1, 3},
-                                   {168, 4, 2048}});
-    sim::Bytes record(184);
-    for (const auto& [offset, size, value] : fields) std::memcpy(&record.at(offset), &value, size);
-    return record;
+sim::Bytes RecordWith(const std::vector<RecordField>& fields) {
+    const std::vector<RecordField> common{{18, 2, 1},           {21, 1, 1},       {22, 1, 4},
+                                          {24, 1, 15},          {27, 1, 1},       {67, 1, 1},
+                                          {104, 8, 10'000'000}, {120, 8, kAdcHz}, {144, 2, 1},
+                                          {148, 4, 0x3F800000}, {164, 1, 3},      {168, 4, 2048}};
+    return With(With(sim::Bytes(sim::kRxRecordBytes), common), fields);
 }
 
 // The simulated gain from the connector to the instrument's FFT, for kParams and a level word of 0 dB.
@@ -172,7 +157,7 @@ TEST_P(ScanTest, TakesTheRfLevelFromElevenPointsAboutTheMiddle) {
     // Of 40 values, which come with the upper half first.
     constexpr std::array<std::size_t, 4> kEntries{5, 6, 35, 34};
     for (std::size_t point = 0; point < kEntries.size(); ++point) {
-        EditHeader(rig_, point, sim::kHeaderBytes + 4 * kEntries[point], 1999e10F);
+        EditField(rig_, point, InPayload(4 * kEntries[point]), 1999e10F);
     }
     Station scan{rig_, Station::kRf};
     ASSERT_EQ(scan.Configure(), RC_Ok);
@@ -199,12 +184,10 @@ TEST_P(ScanTest, RecoversTheIqImbalanceFromTheFirstCompensatedBandOn) {
 }
 
 TEST_P(ScanTest, SumsUpTheCodesOfItsPoints) {
-    constexpr std::size_t kStatus = 0x08;
-    constexpr std::size_t kOverRange = 0x0C;
     constexpr std::size_t kLast = SIZE_MAX;
     struct Edit {
         std::size_t point;
-        std::size_t offset;
+        PacketField field;
         std::uint16_t word;
     };
     const struct {
@@ -212,19 +195,19 @@ TEST_P(ScanTest, SumsUpTheCodesOfItsPoints) {
         std::int32_t result;
         bool finishes;
     } cases[] = {
-        {{{1, kStatus, 0x0107}, {2, kOverRange, 1}}, RC_StatusBit1Clear, true},
-        {{{1, kOverRange, 1}, {kLast, kStatus, 0x012F}}, RC_OverRange, true},
-        {{{1, kStatus, 0x012F}}, RC_Ok, true},
-        {{{kLast, kStatus, 0x018F}}, RC_StatusBit7Set, true},
-        {{{0, kOverRange, 1}, {1, kStatus, 0x000F}}, RC_StatusBit8Clear, false},
-        {{{1, 0x00, 0}}, RC_PacketMismatch, false},
+        {{{1, kStatusWordField, 0x0107}, {2, kOverRangeField, 1}}, RC_StatusBit1Clear, true},
+        {{{1, kOverRangeField, 1}, {kLast, kStatusWordField, 0x012F}}, RC_OverRange, true},
+        {{{1, kStatusWordField, 0x012F}}, RC_Ok, true},
+        {{{kLast, kStatusWordField, 0x018F}}, RC_StatusBit7Set, true},
+        {{{0, kOverRangeField, 1}, {1, kStatusWordField, 0x000F}}, RC_StatusBit8Clear, false},
+        {{{1, kTrailerSyncField, 0}}, RC_PacketMismatch, false},
     };
     for (const auto kind : {Station::kRf, Station::kIq}) {
         for (const auto& [edits, result, finishes] : cases) {
             Station scan{rig_, kind};
             ASSERT_EQ(scan.Configure(), RC_Ok);
             for (const Edit& edit : edits) {
-                EditTrailer(rig_, std::min(edit.point, scan.values.size() - 1), edit.offset, edit.word);
+                EditField(rig_, std::min(edit.point, scan.values.size() - 1), edit.field, edit.word);
             }
             EXPECT_EQ(scan.Read(), result);
             EXPECT_NE(scan.values.front(), -1);
@@ -238,9 +221,9 @@ TEST_P(ScanTest, RefusesAHopBeyondTheScanAndAShortBlock) {
         Station scan{rig_, kind};
         ASSERT_EQ(scan.Configure(), RC_Ok);
         if (kind == Station::kIq) {
-            EditHeader<std::uint32_t>(rig_, 1, 0x28, 32764);
+            EditField<std::uint32_t>(rig_, 1, kPayloadBytesField, 32764);
         } else {
-            EditTrailer(rig_, 1, 0x38, static_cast<std::uint32_t>(scan.values.size()));
+            EditField(rig_, 1, kHopIndexField, static_cast<std::uint32_t>(scan.values.size()));
         }
         EXPECT_EQ(scan.Read(), RC_PacketMismatch);
     }
@@ -249,19 +232,20 @@ TEST_P(ScanTest, RefusesAHopBeyondTheScanAndAShortBlock) {
 TEST_P(ScanTest, NeedsOnlyThoseFieldsOfAPacketThatItUses) {
     Station scan{rig_, Station::kRf};
     ASSERT_EQ(scan.Configure(), RC_Ok);
-    EditTrailer<std::uint16_t>(rig_, 0, 0x90, 1);     // claims positions
-    EditTrailer<std::uint32_t>(rig_, 1, 0x80, 1000);  // a peak beyond its values
-    EditTrailer<std::uint32_t>(rig_, 2, 0x70, 26);    // of 40 values, just those up to the last searched
+    EditField<std::uint16_t>(rig_, 0, kHasPositionsField, 1);  // claims positions
+    EditField<std::uint32_t>(rig_, 1, kPeakIndexField, 1000);  // a peak beyond its values
+    EditField<std::uint32_t>(rig_, 2, kValueCountField,
+                             26);  // of 40 values, just those up to the last searched
     EXPECT_EQ(scan.Read(), RC_Ok);
     for (const std::uint32_t values : {25, 41}) {
         ASSERT_EQ(scan.Configure(), RC_Ok);
-        EditTrailer(rig_, 0, 0x70, values);
+        EditField(rig_, 0, kValueCountField, values);
         EXPECT_EQ(scan.Read(), RC_PacketMismatch);
     }
 
     scan.kind = Station::kIq;
     ASSERT_EQ(scan.Configure(), RC_Ok);
-    EditHeader<std::uint32_t>(rig_, 0, 0x28, 0);
+    EditField<std::uint32_t>(rig_, 0, kPayloadBytesField, 0);
     EXPECT_EQ(scan.Read(), RC_Ok);
 }
 
@@ -319,7 +303,7 @@ TEST_P(ScanTest, IsReadOnlyWhileItRuns) {
 }
 
 TEST_P(ScanTest, TakesTurnsWithTheOtherModes) {
-    PlayTone(rig_, 1.001e9, -20);
+    rig_.PlayTone(1.001e9, -20);
     const auto sweep_finds_the_tone = [&] {
         SWP_Profile profile;
         ASSERT_EQ(::SWP_ProfileDeInit(rig_.Handle(), &profile), RC_Ok);
@@ -360,8 +344,8 @@ TEST_P(ScanTest, HandsOverARawBlockButNothingAfterAFailure) {
             sim::Put(bytes, sim::kHeaderBytes + 2 * value, static_cast<std::int16_t>(value));
         }
     });
-    EditHeader<std::uint32_t>(rig_, 1, 0x28, 32764);
-    EditHeader<std::uint32_t>(rig_, 2, 0x00, 0);
+    EditField<std::uint32_t>(rig_, 1, kPayloadBytesField, 32764);
+    EditField<std::uint32_t>(rig_, 2, kHeaderSyncField, 0);
     rig_.Faults().Force({.status = 0});
 
     std::vector<std::int16_t> in_phase(VEXO_CAL_IQ_SAMPLES);

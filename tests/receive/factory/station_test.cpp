@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "simulator/protocol.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST_P(StationTest, SeesTheUncorrectedStepBetweenTwoIfGains) {
-    PlayTone(rig_, 1.002e9, -30);
+    rig_.PlayTone(1.002e9, -30);
     const auto level_in_column = [&](std::uint8_t column) {
         std::uint32_t points = 0;
         EXPECT_EQ(::CAL_Configuration_IFGain(rig_.Handle(), 1e9, -10, column, 1, &points), RC_Ok);
@@ -35,14 +36,14 @@ TEST_P(StationTest, SeesTheUncorrectedStepBetweenTwoIfGains) {
 }
 
 TEST_P(StationTest, ResolvesAFrequencyToAFewHertz) {
-    PlayTone(rig_, 1e9 + 1234, -30);
+    rig_.PlayTone(1e9 + 1234, -30);
     std::uint32_t points = 0;
     ASSERT_EQ(::CAL_Configuration_FreqPrecision(rig_.Handle(), 1e9, &points), RC_Ok);
     EXPECT_NEAR(PeakOfTrace(points).frequency_hz, 1e9 + 1234, 5);
 }
 
 TEST_P(StationTest, SweepsByTraceAndByHop) {
-    PlayTone(rig_, 1.01e9, -30);
+    rig_.PlayTone(1.01e9, -30);
     CTest_SWPParams params{.StartFreq = 0.9e9,
                            .StopFreq = 1.2e9,
                            .RBW = 300e3,
@@ -68,7 +69,7 @@ TEST_P(StationTest, SweepsByTraceAndByHop) {
 }
 
 TEST_P(StationTest, ReadsThePowerDetector) {
-    PlayTone(rig_, 1e9, -20);
+    rig_.PlayTone(1e9, -20);
     std::vector<float> power(4096);
     EXPECT_EQ(::CTest_DET_GetTrace(rig_.Handle(), power.data()), RC_InvalidConfiguration);
 

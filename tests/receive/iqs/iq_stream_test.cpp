@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -16,7 +18,7 @@ TEST_F(IqStream, DefaultProfileSendsThisRecord) {
     mode_.info.Reserved = 77;
     ASSERT_EQ(mode_.Configure(), RC_Ok);
 
-    sim::Bytes expected(184);
+    sim::Bytes expected(sim::kRxRecordBytes);
     const auto put = [&](std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
         std::ranges::copy(bytes, expected.begin() + static_cast<std::ptrdiff_t>(offset));
     };
@@ -118,7 +120,7 @@ TEST_F(IqStream, RecordIsRefreshedAfterAConfigurationOrWhenItIsAnotherStreams) {
 }
 
 TEST_F(IqStream, OverRangeDeliversSamplesButNoState) {
-    PlayTone(rig_, 1e9, 5);
+    rig_.PlayTone(1e9, 5);
     ASSERT_EQ(mode_.Configure(), RC_Ok);
     EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_OverRange);
     EXPECT_NEAR(stream_.PeakPower, 5, 0.1);
@@ -134,8 +136,8 @@ TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
         const std::size_t bytes = mode_.info.BytesPerPacket;
         rig_.Faults().EditPacket(
             0, [=](sim::Bytes& packet) { std::memset(&packet[sim::kHeaderBytes], 7, bytes); });
-        EditTrailer<std::uint64_t>(rig_, 1, 0x3C, 101);
-        EditTrailer<std::uint16_t>(rig_, 2, 0x08, 0);
+        EditField<std::uint64_t>(rig_, 1, kIqSamplesField, 101);
+        EditField<std::uint16_t>(rig_, 2, kStatusWordField, 0);
 
         std::vector<std::uint8_t> block(bytes + 8);
         for (const int code : {RC_Ok, RC_PacketMismatch, RC_StatusBit0Clear}) {
@@ -149,11 +151,11 @@ TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
 TEST_F(IqStream, OddPacketsLeadNoHostOutOfTheBuffer) {
     mode_.profile.DataFormat = IQDataFormat_Int32;
     mode_.profile.SampleCount = 100'000;
-    EditTrailer<std::uint16_t>(rig_, 0, 0x38, IQDataFormat_Int8);
+    EditField<std::uint16_t>(rig_, 0, kIqFormatField, IQDataFormat_Int8);
     rig_.Faults().EditPacket(1, [](sim::Bytes& packet) {
         packet.erase(packet.begin() + sim::kHeaderBytes, packet.end() - sim::kTrailerBytes);
-        sim::Put(packet, 0x24, static_cast<std::uint32_t>(packet.size()));
-        sim::Put(packet, 0x28, 0U);
+        SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
+        SetField(packet, kPayloadBytesField, 0U);
     });
     ASSERT_EQ(mode_.Configure(), RC_Ok);
 
@@ -166,8 +168,7 @@ TEST_F(IqStream, OddPacketsLeadNoHostOutOfTheBuffer) {
 }
 
 TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
-    Rig rig(Link::kEthernet, kZeroIfModel);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet, kZeroIfModel);
     Iqs iqs(rig);
     iqs.profile.OffsetMode = 2;
     iqs.profile.OffsetA = 1;
@@ -185,9 +186,8 @@ TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
 }
 
 TEST(ZeroIfStream, CalibratedCorrectionRemovesTheImage) {
-    Rig rig(Link::kEthernet, kZeroIfModel);
-    ASSERT_EQ(rig.Open(), RC_Ok);
-    PlayTone(rig, 1.003e9, -5);
+    OpenRig rig(Link::kEthernet, kZeroIfModel);
+    rig.PlayTone(1.003e9, -5);
     // An image makes the envelope beat.
     const auto ripple = [&](QDCMode mode) {
         Iqs iqs(rig);
@@ -207,17 +207,11 @@ TEST(ZeroIfStream, CalibratedCorrectionRemovesTheImage) {
 
 class VirtualIq : public testing::Test {
 protected:
-    void SetUp() override {
-        const DeviceOpenParams params{.BusKind = BusKind_Virtual};
-        BootInfo boot;
-        ASSERT_EQ(Device_Open(&device_, 0, &params, &boot), RC_Ok);
-        ASSERT_EQ(IQS_ProfileDeInit(&device_, &profile_), RC_Ok);
-    }
-    void TearDown() override { Device_Close(&device_); }
+    void SetUp() override { ASSERT_EQ(IQS_ProfileDeInit(device_.Handle(), &profile_), RC_Ok); }
 
-    std::int32_t Configure() { return IQS_Configuration(&device_, &profile_, &applied_, &info_); }
+    std::int32_t Configure() { return IQS_Configuration(device_.Handle(), &profile_, &applied_, &info_); }
 
-    DeviceObject* device_ = nullptr;
+    VirtualDevice device_;
     IQS_Profile profile_{};
     IQS_Profile applied_{};
     IQS_StreamInfo info_{};
@@ -232,7 +226,7 @@ TEST_F(VirtualIq, MakesAToneOfAnyLengthInItsOwnBuffer) {
 
     std::int16_t untouched = 0;
     IQStream stream{.IQSampleData = &untouched};
-    ASSERT_EQ(IQS_GetIQStream_PM1(&device_, &stream), RC_Ok);
+    ASSERT_EQ(IQS_GetIQStream_PM1(device_.Handle(), &stream), RC_Ok);
     EXPECT_EQ(std::tuple(stream.SampleScale, stream.StreamInfo.SamplesPerPacket), std::tuple(1, 100'000U));
     const auto* values = static_cast<const std::int16_t*>(stream.IQSampleData);
     EXPECT_NEAR(values[2 * 99'925], 300, 8);
@@ -243,13 +237,13 @@ TEST_F(VirtualIq, MakesAToneOfAnyLengthInItsOwnBuffer) {
     profile_.DataFormat = IQDataFormat_Int32;
     ASSERT_EQ(Configure(), RC_Ok);
     std::int32_t pairs[4];
-    ASSERT_EQ(IQS_GetIQStream_Data(&device_, pairs), RC_Ok);
+    ASSERT_EQ(IQS_GetIQStream_Data(device_.Handle(), pairs), RC_Ok);
     EXPECT_NEAR(pairs[3] - pairs[2], -50, 1);
 
     profile_.DataFormat = IQDataFormat_Int8;
     ASSERT_EQ(Configure(), RC_Ok);
     pairs[1] = 7;
-    EXPECT_EQ(IQS_GetIQStream_Data(&device_, pairs), RC_Ok);
+    EXPECT_EQ(IQS_GetIQStream_Data(device_.Handle(), pairs), RC_Ok);
     EXPECT_EQ(pairs[1], 7);
 }
 
@@ -259,17 +253,17 @@ TEST_F(VirtualIq, RefusesWhatItCannotMake) {
 
     DET_Profile detector;
     DET_Info points;
-    DET_ProfileDeInit(&device_, &detector);
-    EXPECT_EQ(DET_Configuration(&device_, &detector, &detector, &points), RC_DeviceNotReady);
+    DET_ProfileDeInit(device_.Handle(), &detector);
+    EXPECT_EQ(DET_Configuration(device_.Handle(), &detector, &detector, &points), RC_DeviceNotReady);
     RTA_Profile real_time;
     RTA_FrameInfo frames;
-    RTA_ProfileDeInit(&device_, &real_time);
-    EXPECT_EQ(RTA_Configuration(&device_, &real_time, &real_time, &frames), RC_DeviceNotReady);
+    RTA_ProfileDeInit(device_.Handle(), &real_time);
+    EXPECT_EQ(RTA_Configuration(device_.Handle(), &real_time, &real_time, &frames), RC_DeviceNotReady);
 }
 
 TEST(IqStreamExample, MeasuresATone) {
     Rig rig(Link::kEthernet);
-    PlayTone(rig, 2.4e9, -30);
+    rig.PlayTone(2.4e9, -30);
     const std::string command =
         VEXO_IQ_STREAM_EXAMPLE " 127.0.0.1 " + std::to_string(rig.Params().Port) + " 2.4e9";
     std::FILE* example = popen(command.c_str(), "r");

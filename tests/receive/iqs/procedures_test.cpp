@@ -1,7 +1,9 @@
 #include "receive/iqs/procedures.hpp"
 
 #include "api/device_object.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -73,7 +75,7 @@ TEST_P(SelfTest, EndsEarlyWhenAStepIsRefused) {
 
     rig_.Faults().Clear();
     rig_.Faults().Force({.status = 0x000F});
-    rig_.Faults().RefuseInstruction(13);
+    rig_.Faults().RefuseInstruction(sim::kGainStrategyTable);
     EXPECT_EQ(Check(), RC_StrategyDownloadFailed);
     rig_.Faults().RefuseInstruction(sim::kPowerState);
     EXPECT_EQ(Check(), RC_DeviceNotReady);
@@ -92,8 +94,7 @@ TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
     EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 10e6);
 
     ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 3, 1, &measured_hz), RC_Ok);
-    ASSERT_EQ(rig_.Close(), RC_Ok);
-    ASSERT_EQ(rig_.Open(), RC_Ok);
+    rig_.Reopen();
     EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
 
     // A wrong interval moves the default no further than the next open would.
@@ -115,7 +116,7 @@ TEST_P(ExternalTiming, SyncWaitsForTheTenthReadAndNoLonger) {
 
     iqs.profile.BusTimeout = 2000;
     rig_.Instrument().SetScene({.pulse_period_s = 1});
-    for (std::size_t packet = 0; packet < 9; ++packet) EditHeader(rig_, packet, 0, 0U);
+    for (std::size_t packet = 0; packet < 9; ++packet) EditField(rig_, packet, kHeaderSyncField, 0U);
     EXPECT_EQ(::IQS_MultiDevice_WaitExternalSync(rig_.Handle(), &iqs.profile), RC_Ok);
     EXPECT_EQ(Sent<std::uint64_t>(rig_, 88), 100U);
 }

@@ -3,14 +3,15 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "dsp/angles.hpp"
 #include "receive/meas/full_span_search.hpp"
 #include "receive/meas/tone_analysis.hpp"
+#include "simulator/files.hpp"
 #include "simulator/protocol.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/signals.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -37,14 +38,9 @@ TEST(TracePeak, IsTheFirstHighestFromThePointNearestTo500kHz) {
 }
 
 TEST(ToneAnalysis, PlacesAToneBetweenBinsButNotAtEitherEnd) {
-    std::vector<std::int16_t> values(ToneBlock::extent);
     for (const auto& [position, expected] :
          {std::pair{40000.3, 40000.3}, {123.6, 123.6}, {32768, 32768}, {0.3, 0}, {65534.7, 65535}}) {
-        for (std::size_t k = 0; k < kToneSamples; ++k) {
-            const double angle = kTwoPi * (position / kToneSamples - 0.5) * static_cast<double>(k);
-            values[2 * k] = Nearest<std::int16_t>(30000 * std::cos(angle));
-            values[2 * k + 1] = Nearest<std::int16_t>(30000 * std::sin(angle));
-        }
+        const auto values = IqTone<std::int16_t>(position / kToneSamples - 0.5, 30000, kToneSamples);
         EXPECT_NEAR(TonePosition(ToneBlock(values), FftBackend::Best()), expected, 0.01);
     }
 }
@@ -67,8 +63,7 @@ TEST(Correction, TakesTheFirstRecordWithLowBoundsExcluded) {
 
 // A host's side of the searches.
 struct Search {
-    explicit Search(Rig& opened) : rig(opened) {
-        EXPECT_EQ(rig.Open(), RC_Ok);
+    explicit Search(OpenRig& opened) : rig(opened) {
         EXPECT_EQ(::SWP_ProfileDeInit(rig.Handle(), &sweep), RC_Ok);
         EXPECT_EQ(::IQS_ProfileDeInit(rig.Handle(), &stream), RC_Ok);
         sweep.Window = WindowType_FlatTop;
@@ -102,7 +97,7 @@ auto Is(const sim::Tone& tone) {
 using PeakSearchTest = LinkTest;
 
 TEST_P(PeakSearchTest, ReportsTheHighestPointOfASweep) {
-    Rig rig(GetParam());
+    OpenRig rig(GetParam());
     Search search(rig);
     SWP_Profile& profile = search.sweep;
     profile.StartFreq = 0.9e9;
@@ -130,7 +125,7 @@ TEST_P(PeakSearchTest, ReportsTheHighestPointOfASweep) {
 }
 
 TEST_P(PeakSearchTest, RangesDownToTheStrongerToneAndMeasuresIt) {
-    Rig rig(GetParam());
+    OpenRig rig(GetParam());
     Search search(rig);
     ASSERT_EQ(search.FullSpan(), RC_Ok);
     EXPECT_THAT(search.found, Is(kStrong));
@@ -142,7 +137,7 @@ TEST_P(PeakSearchTest, RangesDownToTheStrongerToneAndMeasuresIt) {
 }
 
 TEST_P(PeakSearchTest, RangesUpOutOfAnOverRangeInAtMostTenPasses) {
-    Rig rig(GetParam());
+    OpenRig rig(GetParam());
     Search search(rig);
     search.sweep.RefLevel = -45;
     ASSERT_EQ(search.FullSpan(), RC_Ok);
@@ -157,7 +152,7 @@ TEST_P(PeakSearchTest, RangesUpOutOfAnOverRangeInAtMostTenPasses) {
 }
 
 TEST_P(PeakSearchTest, RangesDownTwiceAtMostAlsoWithTheRmsDetector) {
-    Rig rig(GetParam());
+    OpenRig rig(GetParam());
     Search search(rig);
     search.sweep.SweepDetectorEnable = 1;
     search.sweep.SweepDetector = SweepDetector_Rms;
@@ -176,7 +171,7 @@ TEST_P(PeakSearchTest, RangesDownTwiceAtMostAlsoWithTheRmsDetector) {
 }
 
 TEST_P(PeakSearchTest, SweepsBandByBandWhereTheyLeaveAGap) {
-    Rig rig(GetParam(), kDefaultModel, {.hardware = {.band_gap = true}});
+    OpenRig rig(GetParam(), kDefaultModel, {.hardware = {.band_gap = true}});
     Search search(rig);
     search.sweep.RefLevel = -35;
     ASSERT_EQ(search.FullSpan(), RC_Ok);
@@ -186,22 +181,22 @@ TEST_P(PeakSearchTest, SweepsBandByBandWhereTheyLeaveAGap) {
 }
 
 TEST_P(PeakSearchTest, AllowsForTheHardwaresOwnDecimation) {
-    Rig rig(GetParam(), kDecimatingModel);
+    OpenRig rig(GetParam(), kDecimatingModel);
     Search search(rig);
     ASSERT_EQ(search.FullSpan(), RC_Ok);
     EXPECT_THAT(search.found, Is(kStrong));
 }
 
 TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamplesButNotOneThatCountsNone) {
-    Rig rig(GetParam());
+    OpenRig rig(GetParam());
     Search search(rig);
     const auto search_with_count = [&](std::uint64_t samples) {
         constexpr std::size_t kMorePacketsThanASearch = 20'000;
         rig.Faults().Clear();
         for (std::size_t packet = 0; packet < kMorePacketsThanASearch; ++packet) {
             rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
-                if (sim::Get<sim::PacketType>(bytes, 0x1C) != sim::PacketType::kIq) return;
-                sim::Put(bytes, sim::Get<std::uint32_t>(bytes, 0x24) - sim::kTrailerBytes + 0x3C, samples);
+                if (sim::Get<sim::PacketType>(bytes, kTypeField.offset) != sim::PacketType::kIq) return;
+                SetField(bytes, kIqSamplesField, samples);
             });
         }
         return search.FullSpan();
@@ -214,13 +209,13 @@ TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamplesButNotOneThatC
 TEST_P(PeakSearchTest, AppliesTheCorrectionFileOnRequest) {
     // The file serves a whole model, so each run has one of its own.
     const bool usb = GetParam() == Link::kUsb;
-    Rig rig(GetParam(), usb ? 20 : 21);
+    OpenRig rig(GetParam(), usb ? 20 : 21);
     const auto file = rig.CalFile("correct").replace_filename(usb ? "020_ff00aa00_correct.txt"
                                                                   : "021_ff00aa00_correct.txt");
     Search search(rig);
 
-    std::ofstream(file)
-        << "Clock\t10000002\nRecords\t1\n#Columns\n1 3000000000 4000000000 -30 0 20 30 1.5 -70\n";
+    sim::WriteFile(file,
+                   "Clock\t10000002\nRecords\t1\n#Columns\n1 3000000000 4000000000 -30 0 20 30 1.5 -70\n");
     EXPECT_EQ(::MEAS_LoadFile_CorrectData(rig.Handle()), RC_Ok);
     std::filesystem::remove(file);
     ASSERT_EQ(search.FullSpan(MEAS_Mode_Corrected), RC_Ok);

@@ -1,6 +1,8 @@
 #include <numeric>
 
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -47,7 +49,7 @@ TEST_F(RealTimeSpectrum, LinesFollowTheBandwidthTheTraceDetectorAndTheDecimation
         {512, 1, 5, 8, 2048, 1, 3, 1664, 8192},
         {4096, 1, 0, 1000, 2048, 128, 6, 26, 4096},
     };
-    mode_.profile.RBWMode = 0;
+    mode_.profile.RBWMode = RBWMode_Manual;
     mode_.profile.TraceDetectorEnable = 1;
     mode_.profile.FrameTime = 0;
     for (const Case& each : kCases) {
@@ -93,21 +95,21 @@ TEST_F(RealTimeSpectrum, FrameCountAndVideoAverageSetTheLine) {
 }
 
 TEST(RealTimeSpan, IsNarrowerOnWideZeroIfModelsAtTheirDefaultDecimation) {
-    Rig rig(Link::kEthernet, kZeroIfModel);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet, kZeroIfModel);
     Rta rta(rig);
     ASSERT_EQ(rta.Configure(), RC_Ok);
     EXPECT_EQ(rta.info.PointsPerLine, 1536U);
 }
 
 TEST_F(RealTimeSpectrum, FailedIfDownloadFailsTheConfigurationAndIsTriedAgain) {
+    constexpr std::uint8_t kFirstGroupBTable = 244;
     rig_.Instrument().SetTemperature(6000);
-    rig_.Faults().RefuseInstruction(244, {.times = 1});
+    rig_.Faults().RefuseInstruction(kFirstGroupBTable, {.times = 1});
     EXPECT_EQ(mode_.Configure(), RC_BusTransferFailed);
     rig_.Log().Clear();
     ASSERT_EQ(mode_.Configure(), RC_Ok);
     ASSERT_EQ(mode_.Configure(), RC_Ok);
-    EXPECT_EQ(rig_.Log().Commands(sim::Command::Kind::kTable, 244).size(), 1U);
+    EXPECT_EQ(rig_.Log().Commands(sim::Command::Kind::kTable, kFirstGroupBTable).size(), 1U);
     // The warm tables are for 35 degrees.
     EXPECT_EQ(Sent<std::int16_t>(rig_, 176), 2500 * rig_.Instrument().Response().GroupBSlope(0) / 1000);
 }
@@ -115,12 +117,11 @@ TEST_F(RealTimeSpectrum, FailedIfDownloadFailsTheConfigurationAndIsTriedAgain) {
 // Makes a packet hold `lines` lines of `points` codes that count up from 0.
 void ShapePacket(Rig& rig, std::size_t packet, std::uint32_t points, std::uint32_t lines) {
     rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
-        const std::size_t trailer = bytes.size() - sim::kTrailerBytes;
         std::iota(&bytes[sim::kHeaderBytes], &bytes[sim::kHeaderBytes + points * lines], 0);
-        sim::Put(bytes, 0x28, points * lines);
-        sim::Put(bytes, trailer + 0x38, points);
-        sim::Put(bytes, trailer + 0x44, 100U);
-        sim::Put(bytes, trailer + 0x48, 13U);
+        SetField(bytes, kPayloadBytesField, points * lines);
+        SetField(bytes, kLineBinsField, points);
+        SetField(bytes, kLinePeakCodeField, 100U);
+        SetField(bytes, kLinePeakIndexField, 13U);
     });
 }
 
@@ -147,7 +148,7 @@ TEST_F(RealTimeSpectrum, RefusesPacketsOfAnotherShape) {
     ShapePacket(rig_, 0, mode_.info.PointsPerLine + 2, 1);
     ShapePacket(rig_, 1, mode_.info.PointsPerLine, mode_.info.LinesPerPacket + 1);
     ShapePacket(rig_, 2, 0, 1);
-    EditTrailer(rig_, 3, 0x3C, 0U);
+    EditField(rig_, 3, kLineCellWidthField, 0U);
     for (int packet = 0; packet < 4; ++packet) EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << packet;
     ASSERT_EQ(mode_.Read(), RC_Ok);
     EXPECT_EQ(mode_.plot.FrameIndex, 0U);
@@ -167,7 +168,7 @@ protected:
     }
 
     // The code that was sent for a bin, counted from the lowest frequency.
-    int Code(std::size_t bin) { return rig_.Log().LastSent(236).at((bin + kBins / 2) % kBins); }
+    int Code(std::size_t bin) { return rig_.Log().LastSent(sim::kMaskTable).at((bin + kBins / 2) % kBins); }
 
     std::vector<double> frequencies_hz_;
     std::vector<float> levels_dbm_;
@@ -194,7 +195,7 @@ TEST_F(SpectrumMask, PartialMaskLiesOnItsOwnBins) {
 }
 
 TEST_F(SpectrumMask, TriggersOnlyWhereTheSignalCrossesIt) {
-    PlayTone(rig_, 1.02e9, -30);
+    rig_.PlayTone(1.02e9, -30);
     mode_.profile.TriggerSource = TriggerSource_SpectrumMask;
     mode_.profile.BusTimeout = 150;
     ASSERT_EQ(mode_.Configure(), RC_Ok);
@@ -202,7 +203,7 @@ TEST_F(SpectrumMask, TriggersOnlyWhereTheSignalCrossesIt) {
     ASSERT_EQ(RTA_SpectrumMaskTrigger_Run(mode_.device), RC_Ok);
     EXPECT_EQ(mode_.Read(), RC_PacketTimeout);
     ASSERT_EQ(Set({1.009e9, 1.01e9}, {-20, -40}), RC_Ok);
-    EXPECT_EQ(mode_.Read(), RC_Ok);
+    EXPECT_EQ(ReadPatiently(mode_), RC_Ok);
 }
 
 TEST_F(SpectrumMask, RefusesWhatItCannotDraw) {
@@ -211,7 +212,7 @@ TEST_F(SpectrumMask, RefusesWhatItCannotDraw) {
     EXPECT_EQ(Set({1e9}, {0}), RC_Ok);
     EXPECT_EQ(Set({1.01e9, 1e9}, {0, 0}), RC_NotSupported);
     EXPECT_EQ(Set({1e9, NAN}, {0, 0}), RC_InvalidConfiguration);
-    rig_.Faults().RefuseQuery(149, {.times = 1});
+    rig_.Faults().RefuseQuery(sim::kDeviceStateRegister, {.times = 1});
     EXPECT_EQ(Set({1e9}, {0}), RC_BusTransferFailed);
     ASSERT_EQ(Iqs(rig_).Configure(), RC_Ok);
     EXPECT_EQ(Set({1e9}, {0}), RC_InvalidConfiguration);

@@ -1,6 +1,7 @@
 // What the three modes do alike when they are configured.
 
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/records.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -15,8 +16,7 @@ void ForEachMode(Check check, std::uint16_t model = kDefaultModel) {
 }
 
 TEST(StreamConfiguration, SendsItsStepsInOrderAndTheTransferSizeOnlyWhenItChanges) {
-    Rig rig(Link::kEthernet, kZeroIfModel);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet, kZeroIfModel);
     const auto steps = [&](auto mode) {
         rig.Log().Clear();
         EXPECT_EQ(mode.Configure(), RC_Ok);
@@ -146,7 +146,7 @@ TEST(StreamConfiguration, PowerTriggerCountsAndThresholdStayInRange) {
         EXPECT_EQ(Sent<std::uint32_t>(rig, 96), UINT32_MAX);
 
         // The real-time spectrum asks once before it starts.
-        rig.Faults().RefuseQuery(149, {.skip = std::is_same_v<decltype(mode), Rta&>});
+        rig.Faults().RefuseQuery(sim::kDeviceStateRegister, {.skip = std::is_same_v<decltype(mode), Rta&>});
         EXPECT_EQ(mode.Configure(), RC_BusTransferFailed);
         EXPECT_EQ(mode.applied.PreTriggerTime, 0);
     });
@@ -193,12 +193,12 @@ TEST(StreamConfiguration, FailureLeavesTheLastConfigurationAsItWas) {
         EXPECT_EQ(mode.applied.CenterFreq, 1e9);
         EXPECT_EQ(mode.Read(), RC_Ok);
     });
-    ForEachMode([](Rig&, auto& mode) { EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration); }, 80);
+    ForEachMode([](Rig&, auto& mode) { EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration); },
+                kWidebandModel);
 }
 
 TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) {
-    Rig rig(Link::kEthernet);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet);
     const auto shrink_and_fail = [&](auto& mode, auto& size) {
         ASSERT_EQ(mode.Configure(), RC_Ok);
         size -= size / 16;
@@ -245,8 +245,7 @@ void ExpectSameAsFullProfile(Rig& rig, M full, std::int32_t (*defaults)(DeviceOb
 }
 
 TEST(StreamConfiguration, ShortProfilesStandForFullOnes) {
-    Rig rig(Link::kEthernet, kZeroIfModel);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet, kZeroIfModel);
     ExpectSameAsFullProfile(rig, Iqs(rig), IQS_EZProfileDeInit, IQS_EZConfiguration);
     ExpectSameAsFullProfile(rig, Det(rig), DET_EZProfileDeInit, DET_EZConfiguration);
     Rta rta(rig);
@@ -256,8 +255,7 @@ TEST(StreamConfiguration, ShortProfilesStandForFullOnes) {
 }
 
 TEST(StreamCommands, EachSendsItsInstructionWithTheCurrentRecord) {
-    Rig rig(Link::kEthernet);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(Link::kEthernet);
     ASSERT_EQ(Det(rig).Configure(), RC_Ok);
     const sim::Bytes record = rig.Log().LastSent(sim::kConfigureRx);
 

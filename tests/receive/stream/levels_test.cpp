@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "dsp/samples.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -119,16 +119,15 @@ using StreamLevels = LinkTest;
 
 TEST_P(StreamLevels, TheHostsCompensationMakesUpForItsCableUntilSwitchedOff) {
     const Setting& setting = kSettings[0];
-    Rig rig(GetParam(), setting.model);
-    ASSERT_EQ(rig.Open(), RC_Ok);
+    OpenRig rig(GetParam(), setting.model);
     const double frequencies_hz[] = {0, 0.5e9, 2.5e9};
     const float losses_db[] = {0, 2, 6};
 
-    PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm - 3);
+    rig.PlayTone(setting.center_hz + kOffsetHz, kLevelDbm - 3);
     ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 1, frequencies_hz, losses_db, 3), RC_Ok);
     ExpectToneInEveryMode(rig, setting);
 
-    PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm);
+    rig.PlayTone(setting.center_hz + kOffsetHz, kLevelDbm);
     ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 1, nullptr, nullptr, 0), RC_Ok);
     ExpectToneInEveryMode(rig, setting);
 }
@@ -136,10 +135,9 @@ TEST_P(StreamLevels, TheHostsCompensationMakesUpForItsCableUntilSwitchedOff) {
 TEST_P(StreamLevels, OneToneReadsTheSameInEveryMode) {
     for (const Setting& setting : kSettings) {
         SCOPED_TRACE(testing::Message() << "model " << setting.model << " at " << setting.center_hz);
-        Rig rig(GetParam(), setting.model);
-        ASSERT_EQ(rig.Open(), RC_Ok);
+        OpenRig rig(GetParam(), setting.model);
         rig.Instrument().SetTemperature(setting.temperature);
-        PlayTone(rig, setting.center_hz + kOffsetHz, kLevelDbm);
+        rig.PlayTone(setting.center_hz + kOffsetHz, kLevelDbm);
         ExpectToneInEveryMode(rig, setting);
     }
 }
@@ -147,7 +145,7 @@ TEST_P(StreamLevels, OneToneReadsTheSameInEveryMode) {
 TEST_P(StreamLevels, CorrectionFollowsTheTemperatureMidStream) {
     ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
         // At the centre, where the IF filters do not move with the temperature.
-        PlayTone(rig, mode.profile.CenterFreq, -10);
+        rig.PlayTone(mode.profile.CenterFreq, -10);
         rig.Instrument().SetTemperature(1000);
         rig.Instrument().BeforePacket(1, [](sim::Receiver& receiver) { receiver.SetTemperature(7000); });
         ASSERT_EQ(mode.Configure(), RC_Ok);
@@ -161,7 +159,7 @@ TEST_P(StreamLevels, CorrectionFollowsTheTemperatureMidStream) {
 
 TEST_P(StreamLevels, PowerTriggerFiresAtItsLevel) {
     ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
-        PlayTone(rig, mode.profile.CenterFreq, -15);
+        rig.PlayTone(mode.profile.CenterFreq, -15);
         mode.profile.TriggerSource = TriggerSource_PowerLevel;
         mode.profile.TriggerLevel = -15.1;
         ASSERT_EQ(mode.Configure(), RC_Ok);

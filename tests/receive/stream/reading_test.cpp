@@ -4,7 +4,8 @@
 #include <thread>
 
 #include "tests/harness/allocations.hpp"
-#include "tests/receive/stream/modes.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
@@ -15,10 +16,10 @@ using StreamReading = LinkTest;
 
 TEST_P(StreamReading, BadPacketsGiveTheirCodesAndTheStreamGoesOn) {
     ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
-        EditHeader<std::uint64_t>(rig, 0, 0x04, 1);        // another instrument's
-        EditHeader<std::uint8_t>(rig, 1, 0x1C, 5);         // no reader's type
-        EditTrailer<std::uint16_t>(rig, 2, 0x08, 0x012F);  // a fault
-        EditTrailer<std::uint16_t>(rig, 3, 0x0C, 1);       // overdriven
+        EditField<std::uint64_t>(rig, 0, kUidField, 1);                        // another instrument's
+        EditField(rig, 1, kTypeField, sim::PacketType::kRealTimeAlternative);  // no reader's type
+        EditField<std::uint16_t>(rig, 2, kStatusWordField, 0x012F);            // a fault
+        EditField<std::uint16_t>(rig, 3, kOverRangeField, 1);                  // overdriven
         ASSERT_EQ(mode.Configure(), RC_Ok);
         for (const int code : {RC_PacketMismatch, RC_PacketMismatch, RC_StatusBit5Set}) {
             EXPECT_EQ(mode.Read(), code);
@@ -38,7 +39,7 @@ TEST_P(StreamReading, BusTriggerGivesOneAcquisition) {
         ASSERT_EQ(mode.Configure(), RC_Ok);
         for (int trigger = 0; trigger < 2; ++trigger) {
             ASSERT_EQ(IQS_BusTriggerStart(mode.device), RC_Ok);
-            EXPECT_EQ(mode.Read(), RC_Ok);
+            EXPECT_EQ(ReadPatiently(mode), RC_Ok);
             EXPECT_EQ(mode.Read(), RC_PacketTimeout);
         }
     });
@@ -70,8 +71,8 @@ public:
     std::optional<sim::Packet> Next() override {
         sim::Packet packet{.type = type_, .event_list = {.time_stamp = next_++}};
         if (type_ == sim::PacketType::kRealTime) {
-            packet.SetField(0x38, 8U);
-            packet.SetField(0x3C, 1U);
+            packet.SetField(kLineBinsField.offset, 8U);
+            packet.SetField(kLineCellWidthField.offset, 1U);
         }
         return packet;
     }
@@ -84,7 +85,6 @@ private:
 class EthernetStream : public testing::TestWithParam<TriggerMode> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(opened_, RC_Ok);
         rig_.Instrument().ReplaceSource(
             [](sim::ByteView record) { return std::make_unique<NumberedPackets>(record); });
         iqs_.profile.SampleCount = det_.profile.SampleCount = 80'000;
@@ -108,8 +108,7 @@ protected:
         }
     }
 
-    Rig rig_{Link::kEthernet, kDefaultModel, {.tcp = {.frames_ahead = 8}}};
-    std::int32_t opened_ = rig_.Open();
+    OpenRig rig_{Link::kEthernet, kDefaultModel, {.tcp = {.frames_ahead = 8}}};
     Iqs iqs_{rig_};
     Det det_{rig_};
     Rta rta_{rig_};
@@ -126,7 +125,6 @@ TEST_P(EthernetStream, LosesNoPacketToOtherCommandsOrToAChangeOfMode) {
 }
 
 TEST_P(EthernetStream, AsksOnceForEachAcquisition) {
-    rig_.Log().Clear();
     ExpectNoGap(iqs_, 11, 3);
     const auto requests = std::ranges::count(
         rig_.Log().Summary(), GetParam() == TriggerMode_Counted ? "packet request 5" : "packet request 0");

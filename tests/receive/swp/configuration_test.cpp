@@ -1,27 +1,14 @@
 #include <gmock/gmock.h>
 
-#include <cstring>
-
+#include "tests/harness/records.hpp"
 #include "tests/receive/swp/sweep_host.hpp"
 
 namespace vexo::test {
 namespace {
 
-constexpr std::uint8_t kStartReceiver = 8;
-
-struct Field {
-    std::size_t offset;
-    std::size_t bytes;
-    std::uint64_t value;
-};
-
-void ExpectRecord(SweepHost& host, const std::vector<Field>& fields) {
-    const sim::Bytes record = host.rig.Log().LastSent(kStartReceiver);
-    for (const auto& [offset, bytes, value] : fields) {
-        std::uint64_t sent = 0;
-        std::memcpy(&sent, &record.at(offset), bytes);
-        EXPECT_EQ(sent, value) << "at byte " << offset;
-    }
+void ExpectRecord(SweepHost& host, const std::vector<RecordField>& fields) {
+    const sim::Bytes record = host.rig.Log().LastSent(sim::kStartRx);
+    EXPECT_THAT(record, testing::ElementsAreArray(With(record, fields)));
 }
 
 // 1976 samples in a 2048-point FFT, whose 1600 bins make hops of 78.125 MHz on a grid through 50 MHz. 1562
@@ -43,7 +30,7 @@ TEST(SweepRecord, OfAnInstrumentFft) {
     // clang-format off
     ExpectRecord(host, {
         {4, 4, 40}, {8, 4, 0}, {15, 1, 0}, {20, 1, 0xFD}, {22, 1, 2}, {24, 1, 0x60}, {25, 1, 1}, {26, 1, 0xFF},
-        {32, 8, 1'026'562'500}, {40, 8, 1'026'562'500}, {48, 8, 1'182'812'500}, {56, 8, 0xFFFFFFFF00000003},
+        {32, 8, 1'026'562'500}, {40, 8, 1'026'562'500}, {48, 8, 1'182'812'500}, {56, 4, 3}, {60, 4, -1},
         {64, 1, 2}, {67, 1, 2}, {88, 8, 1976}, {116, 4, 1}, {120, 8, 200'000'000}, {128, 4, 9216},
         {132, 4, 8512}, {136, 4, 1}, {140, 1, 0}, {141, 1, 4}, {142, 2, 1}, {144, 2, 1}, {148, 4, 0x3F800000},
         {152, 4, 1600}, {156, 4, 3}, {160, 4, 1064}, {164, 1, 6}, {165, 1, 1}, {166, 1, 0}, {167, 1, 1},
@@ -109,7 +96,7 @@ TEST(SweepRecord, OfEachSweepTimeMode) {
         std::uint32_t mode;
         double sweep_time;
         std::uint32_t detector;
-        std::vector<Field> fields;
+        std::vector<RecordField> fields;
     };
     const std::vector<Case> cases{
         {SweepTimeMode_Times10, 0, FrameDetector_Maximum, {{144, 2, 54}, {8, 4, 0}}},
@@ -253,12 +240,11 @@ TEST_P(SweepStart, AFailureAtAnyStepIsReportedAndLeavesNoSweep) {
 VEXO_TEST_ON_BOTH_LINKS(SweepStart);
 
 TEST(SweepConfiguration, AFailedIfDownloadFailsAndIsTriedAgain) {
-    constexpr std::uint8_t kFirstIfTable = 241;
     SweepHost host;
-    host.PlayTone(2e9, -20);
+    host.rig.PlayTone(2e9, -20);
     host.MeasurePeaks(1.9e9, 2.1e9, 200e3, FFTStrategy_Instrument);
     host.rig.Instrument().SetTemperature(-500);
-    host.rig.Faults().RefuseInstruction(kFirstIfTable, {.times = 1});
+    host.rig.Faults().RefuseInstruction(sim::kFirstFlatnessTable, {.times = 1});
     EXPECT_EQ(host.Configure(), RC_BusTransferFailed);
     ASSERT_EQ(host.Configure(), RC_Ok);
     host.ExpectTone(host.ReadSweep(), 2e9, -20);
@@ -306,24 +292,20 @@ TEST(SweepPresets, AreLaidOverTheProfileAndAppliedOnRequest) {
 }
 
 TEST(VirtualSweep, IsOneHopOfNoiseOnTheCallersAxis) {
-    const DeviceOpenParams params{.BusKind = BusKind_Virtual};
-    DeviceObject* device = nullptr;
-    BootInfo boot;
-    ASSERT_EQ(Device_Open(&device, 0, &params, &boot), RC_Ok);
+    VirtualDevice device;
     Trace trace(200'000);
     const auto read = [&] {
-        return SWP_GetFullSweep(&device, trace.frequencies.data(), trace.levels.data(), &trace.aux);
+        return SWP_GetFullSweep(device.Handle(), trace.frequencies.data(), trace.levels.data(), &trace.aux);
     };
     EXPECT_EQ(read(), RC_InvalidConfiguration);
 
     SWP_Profile profile{.TracePoints = 200'000};
     SWP_TraceInfo info{.FreqStep = 10, .StartFreq = 1000};
-    EXPECT_EQ(SWP_Configuration(&device, &profile, &profile, &info), RC_Ok);
+    EXPECT_EQ(SWP_Configuration(device.Handle(), &profile, &profile, &info), RC_Ok);
     EXPECT_EQ(info.TotalPoints, 200'000U);
     EXPECT_EQ(read(), RC_Ok);
     EXPECT_EQ(trace.frequencies.back(), 1000 + 10 * 199'999);
     EXPECT_NEAR(trace.PeakLevel(), 4.5, 2);
-    Device_Close(&device);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_P(SweepLevels, AToneReadsTrueOnEveryPathWithEveryDivider) {
         for (const std::uint32_t divider : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
             const double tone_hz = 2e9 + (path == Path::kFineStep ? 31'234 : 31'234'567);
-            host.PlayTone(tone_hz, kToneDbm);
+            host.rig.PlayTone(tone_hz, kToneDbm);
             Measure(host, path, 2e9);
             host.profile.BandwidthDivider = divider;
             ASSERT_EQ(host.Configure(), RC_Ok);
@@ -54,7 +54,7 @@ TEST_P(SweepLevels, TheCorrectionFollowsATemperatureStep) {
     for (const Path path : kPaths) {
         SCOPED_TRACE(static_cast<int>(path));
         host.rig.Instrument().SetTemperature(2500);
-        host.PlayTone(3.7e9, kToneDbm);
+        host.rig.PlayTone(3.7e9, kToneDbm);
         Measure(host, path, 3.7e9);
         ASSERT_EQ(host.Configure(), RC_Ok);
         host.rig.Instrument().BeforePacket(2 * host.info.HopCount,
@@ -74,7 +74,7 @@ TEST(SweepLevel, IsTrueOnBothSidesOfABandEdge) {
                 SCOPED_TRACE(testing::Message()
                              << static_cast<int>(path) << " at " << edge_hz << ", " << side);
                 const double tone_hz = edge_hz + side * (path == Path::kFineStep ? 80e3 : 41e6);
-                host.PlayTone(tone_hz, kToneDbm);
+                host.rig.PlayTone(tone_hz, kToneDbm);
                 Measure(host, path, edge_hz);
                 host.profile.BandwidthDivider = side < 0 ? BandwidthDivider_Off : BandwidthDivider_Halves;
                 ASSERT_EQ(host.Configure(), RC_Ok);
@@ -95,7 +95,7 @@ TEST(SweepLevel, IsTrueOnOtherModelsAndOldFirmware) {
         SweepHost host(Link::kEthernet, model, options);
         for (const Path path : kPaths) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", path " << static_cast<int>(path));
-            host.PlayTone(3'300'020'000, kToneDbm);
+            host.rig.PlayTone(3'300'020'000, kToneDbm);
             host.profile.PointsPolicy = PointsPolicy_Speed;
             Measure(host, path, 3.3e9);
             host.profile.IFGainRow = 1;
@@ -123,7 +123,7 @@ TEST(SweepLevel, ASpurThatMovesWithTheTuningGoesUnderADivider) {
 
 TEST(SweepLevel, ASteadyToneSurvivesEveryFrameDetector) {
     SweepHost host;
-    host.PlayTone(2e9, kToneDbm);
+    host.rig.PlayTone(2e9, kToneDbm);
     for (const Path path : kPaths) {
         for (const std::uint32_t detector : {0, 1, 2, 3, 4, 6}) {
             SCOPED_TRACE(testing::Message()
@@ -140,7 +140,7 @@ TEST(SweepLevel, ASteadyToneSurvivesEveryFrameDetector) {
 
 TEST(SweepLevel, MaxMinPairsShareAFrequencyAndItsCorrection) {
     SweepHost host;
-    host.PlayTone(2.07e9, kToneDbm);
+    host.rig.PlayTone(2.07e9, kToneDbm);
     for (const Path path : {Path::kInstrumentFft, Path::kHostFft}) {
         for (const std::uint32_t divider : {0, 2}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
@@ -163,7 +163,7 @@ TEST(SweepLevel, MaxMinPairsShareAFrequencyAndItsCorrection) {
 
 TEST(SweepLevel, AFineStepDeliversTheMaximaOfMaxMinPairs) {
     SweepHost host;
-    host.PlayTone(2e9, kToneDbm);
+    host.rig.PlayTone(2e9, kToneDbm);
     Measure(host, Path::kFineStep, 2e9);
     host.profile.FrameDetector = FrameDetector_MaxMinPair;
     host.profile.TracePoints = 400;
@@ -174,7 +174,7 @@ TEST(SweepLevel, AFineStepDeliversTheMaximaOfMaxMinPairs) {
 
 TEST(SweepLevel, IndexReportFindsAToneInsideAWideCell) {
     SweepHost host;
-    host.PlayTone(3.0123e9, kToneDbm);
+    host.rig.PlayTone(3.0123e9, kToneDbm);
     for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
         for (const std::uint32_t detector : {0, 2, 6}) {
             for (const std::uint32_t points : {1, 200}) {
@@ -198,8 +198,8 @@ TEST(SweepLevel, IndexReportFindsAToneInsideAWideCell) {
 
 // The shortest frames have fewer samples, and the narrowest hops fewer bins, than the converter takes.
 TEST(SweepLevel, IsTrueAtTheLimitsOfTheHostsFft) {
-    SweepHost host(Link::kEthernet, 56);
-    host.PlayTone(2.03e9, kToneDbm);
+    SweepHost host(Link::kEthernet, kZeroIfModel);
+    host.rig.PlayTone(2.03e9, kToneDbm);
     host.MeasurePeaks(1.9e9, 2.1e9, 10e6, FFTStrategy_HostSmall);
     host.profile.Window = WindowType_BlackmanNuttall;
     host.profile.IFGainRow = 1;
@@ -212,7 +212,7 @@ TEST(SweepLevel, IsTrueAtTheLimitsOfTheHostsFft) {
 
 TEST(SweepLevel, IsTrueWhereAFrameTakesSeveralPackets) {
     SweepHost host;
-    host.PlayTone(2.001e9, kToneDbm);
+    host.rig.PlayTone(2.001e9, kToneDbm);
     host.MeasurePeaks(2e9, 2.01e9, 250, FFTStrategy_HostMedium);
     ASSERT_EQ(host.Configure(), RC_Ok);
     ASSERT_GT(host.info.FrameSamples * 8, 2U << 20);
@@ -221,7 +221,7 @@ TEST(SweepLevel, IsTrueWhereAFrameTakesSeveralPackets) {
 
 TEST(SweepLevel, RawSamplesComeWithTheirScale) {
     SweepHost host;
-    host.PlayTone(2e9, kToneDbm);
+    host.rig.PlayTone(2e9, kToneDbm);
     for (const double span_hz : {60e6, 2e6}) {
         host.MeasurePeaks(2e9 - span_hz / 2, 2e9 + span_hz / 2, 100e3, FFTStrategy_Auto);
         host.profile.TraceMode = TraceMode_RawSamples;

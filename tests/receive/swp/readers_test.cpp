@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/harness/allocations.hpp"
+#include "tests/harness/packet_edits.hpp"
 #include "tests/receive/swp/sweep_host.hpp"
 
 namespace vexo::test {
@@ -21,16 +22,12 @@ constexpr std::uint16_t kBit5Fault = sim::kHealthyStatus | 0x20;
 // Three hops from 987.5 MHz, the tone in the second.
 struct SweepReaders : testing::Test, SweepHost {
     SweepReaders() {
-        PlayTone(kToneHz, kToneDbm);
+        rig.PlayTone(kToneHz, kToneDbm);
         MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument);
     }
 
-    void OverRangeAt(std::size_t packet) {
-        rig.Faults().EditPacket(packet, SetField<std::uint16_t>(kOverRangeField, 1));
-    }
-    void StatusFaultAt(std::size_t packet) {
-        rig.Faults().EditPacket(packet, SetField(kStatusWordField, kBit5Fault));
-    }
+    void OverRangeAt(std::size_t packet) { EditField<std::uint16_t>(rig, packet, kOverRangeField, 1); }
+    void StatusFaultAt(std::size_t packet) { EditField(rig, packet, kStatusWordField, kBit5Fault); }
     void ToneFrom(std::size_t packet, double level_dbm) {
         rig.Instrument().BeforePacket(packet, [=](sim::Receiver& receiver) {
             receiver.SetScene({.tones = {{kToneHz, level_dbm}}});
@@ -120,17 +117,17 @@ TEST_F(SweepReaders, AFullSweepReportsTheWorstOfItsHops) {
 }
 
 TEST_F(SweepReaders, APacketThatDoesNotFitThePlanDeliversNothing) {
-    const std::vector<std::function<void(sim::Bytes&)>> edits{
-        SetField<std::uint32_t>(kHopIndexField, 3),
-        SetField<std::uint32_t>(kValueCountField, 100'000),
-        SetField<std::uint32_t>(kValueCountField, 2),
-        SetField<std::uint32_t>(kBinsField, 16),
-        SetField<std::uint32_t>(kCellWidthField, 1000),
-        SetField<std::uint32_t>(kPacketsPerFrameField, 0),
-        SetField<std::uint32_t>(kPacketsPerFrameField, 1000),
-        SetField<std::uint32_t>(kPacketsPerFrameField, UINT32_MAX),
-        [](sim::Bytes& packet) { packet[4] ^= 1; },    // another instrument's
-        [](sim::Bytes& packet) { packet[0x1C] = 2; },  // an IQ stream's
+    const std::vector<PacketEdit> edits{
+        FieldEdit<std::uint32_t>(kHopIndexField, 3),
+        FieldEdit<std::uint32_t>(kValueCountField, 100'000),
+        FieldEdit<std::uint32_t>(kValueCountField, 2),
+        FieldEdit<std::uint32_t>(kBinsField, 16),
+        FieldEdit<std::uint32_t>(kCellWidthField, 1000),
+        FieldEdit<std::uint32_t>(kPacketsPerFrameField, 0),
+        FieldEdit<std::uint32_t>(kPacketsPerFrameField, 1000),
+        FieldEdit<std::uint32_t>(kPacketsPerFrameField, UINT32_MAX),
+        FieldEdit<std::uint64_t>(kUidField, 1),  // another instrument's
+        FieldEdit(kTypeField, sim::PacketType::kIq),
     };
     profile.IndexReport = 1;
     for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
@@ -150,9 +147,9 @@ TEST_F(SweepReaders, APacketThatDoesNotFitThePlanDeliversNothing) {
 TEST_F(SweepReaders, PositionsAndPeaksOutsideTheHopAreRefused) {
     profile.IndexReport = 1;
     ASSERT_EQ(Configure(), RC_Ok);
-    const std::size_t first_position = sim::kHeaderBytes + 4 * info.HopPoints;
-    rig.Faults().EditPacket(0, [=](sim::Bytes& packet) { sim::Put(packet, first_position, UINT32_MAX); });
-    rig.Faults().EditPacket(1, SetField<std::uint32_t>(kPeakIndexField, 1'000'000));
+    const PacketField first_position = InPayload(4 * info.HopPoints);
+    EditField(rig, 0, first_position, UINT32_MAX);
+    EditField<std::uint32_t>(rig, 1, kPeakIndexField, 1'000'000);
     EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
     EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
 }
@@ -173,8 +170,8 @@ TEST_F(SweepReaders, NoDescriptionOfAHopUpsetsTheEngine) {
         profile.SpanTrim = variant / 8;
         ASSERT_EQ(Configure(), RC_Ok);
         for (std::size_t packet = 0; packet < 300; packet += 1 + random() % 3) {
-            const auto field = static_cast<TrailerField>(kHopIndexField + 2 * (random() % kHopBlockWords));
-            rig.Faults().EditPacket(packet, SetField(field, kValues[random() % kValues.size()]));
+            const PacketField field = InTrailer(kHopIndexField.offset + 2 * (random() % kHopBlockWords));
+            EditField(rig, packet, field, kValues[random() % kValues.size()]);
         }
         for (int sweep = 0; sweep < 30; ++sweep) {
             ASSERT_THAT(ReadSweep().status, testing::AnyOf(RC_Ok, RC_PacketMismatch));
@@ -188,9 +185,9 @@ TEST_F(SweepReaders, AHopThatNeverCompletesIsGivenUp) {
     profile.BandwidthDivider = BandwidthDivider_Halves;
     profile.SweepTimeMode = SweepTimeMode_Times2;
     for (const auto& edit :
-         {SetField<std::uint16_t>(kFrameIndexField, 0),
-          SetField<std::uint32_t>(kFrameCountsField, UINT32_MAX), SetField<std::uint16_t>(kRunMarkField, 1),
-          SetField<std::uint16_t>(kDividerField, 2)}) {
+         {FieldEdit<std::uint16_t>(kFrameIndexField, 0),
+          FieldEdit<std::uint32_t>(kFrameCountsField, UINT32_MAX), FieldEdit<std::uint16_t>(kRunMarkField, 1),
+          FieldEdit<std::uint16_t>(kDividerField, 2)}) {
         ASSERT_EQ(Configure(), RC_Ok);
         for (std::size_t packet = 0; packet < 100; ++packet) rig.Faults().EditPacket(packet, edit);
         EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
@@ -202,7 +199,7 @@ TEST_F(SweepReaders, ASliceThatNeverCompletesIsGivenUp) {
     profile.SpanTrim = 1;
     ASSERT_EQ(Configure(), RC_Ok);
     for (std::size_t packet = 0; packet < 100; ++packet) {
-        rig.Faults().EditPacket(packet, SetField<std::uint32_t>(kHopIndexField, 0));
+        EditField<std::uint32_t>(rig, packet, kHopIndexField, 0);
     }
     EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
 }
@@ -229,11 +226,11 @@ TEST_F(SweepReaders, DiscardedPacketsNeverLeaveHalfAHopBehind) {
     profile.SweepTimeMode = SweepTimeMode_Times2;
     for (std::size_t lost = 1; lost <= 4; ++lost) {
         SCOPED_TRACE(lost);
-        PlayTone(kToneHz, kToneDbm - 20);
+        rig.PlayTone(kToneHz, kToneDbm - 20);
         ASSERT_EQ(Configure(), RC_Ok);
         rig.Instrument().AllowPackets(8);
         ASSERT_EQ(ReadHop().status, RC_Ok);
-        PlayTone(kToneHz, kToneDbm);
+        rig.PlayTone(kToneHz, kToneDbm);
         Discard(lost);
 
         const Trace trace = ReadSweep();
@@ -371,7 +368,7 @@ TEST_F(SweepReaders, DebugInfoTellsWhichHopMeasuredAFrequency) {
 }
 
 TEST_F(SweepReaders, AHostCanApplyTheIfCorrectionItself) {
-    PlayTone(1.13e9, kToneDbm);
+    rig.PlayTone(1.13e9, kToneDbm);
     profile.FFTStrategy = FFTStrategy_HostSmall;
     profile.CalibrationBypass = 2;
     ASSERT_EQ(Configure(), RC_Ok);

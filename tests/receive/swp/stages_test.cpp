@@ -10,7 +10,7 @@
 #include "receive/swp/engine/hop.hpp"
 #include "receive/swp/engine/stitcher.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using testing::ElementsAre;
@@ -150,4 +150,4 @@ TEST(Stitching, KeepsAMinimumWithItsMaximum) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -12,29 +12,6 @@
 
 namespace vexo::test {
 
-// Where the fields of a sweep packet's trailer are.
-enum TrailerField : std::size_t {
-    kStatusWordField = 0x08,
-    kOverRangeField = 0x0C,
-    kRunMarkField = 0x0E,
-    kHopIndexField = 0x38,
-    kFrameIndexField = 0x40,
-    kBinsField = 0x48,
-    kFrameCountsField = 0x4C,  // of a group, and of groups
-    kDividerField = 0x56,
-    kValueCountField = 0x70,
-    kPeakIndexField = 0x80,
-    kPacketsPerFrameField = 0x84,
-    kCellWidthField = 0x8C,
-};
-
-template <typename Value>
-std::function<void(sim::Bytes&)> SetField(TrailerField field, Value value) {
-    return [=](sim::Bytes& packet) {
-        sim::Put(packet, sim::Get<std::uint32_t>(packet, 0x24) - sim::kTrailerBytes + field, value);
-    };
-}
-
 struct Trace {
     // Arrays of exactly the promised size, so that the sanitizers see any overrun.
     explicit Trace(std::size_t points) : frequencies(points, NAN), levels(points, NAN) {}
@@ -55,7 +32,6 @@ struct SweepHost {
     explicit SweepHost(Link link = Link::kEthernet, std::uint16_t model = kDefaultModel,
                        const RigOptions& options = {})
         : rig(link, model, options) {
-        EXPECT_EQ(rig.Open(), RC_Ok);
         EXPECT_EQ(SWP_ProfileDeInit(rig.Handle(), &profile), RC_Ok);
     }
 
@@ -71,10 +47,6 @@ struct SweepHost {
         profile.SweepDetector = SweepDetector_Maximum;
         profile.TracePoints = 1000;
         profile.BandwidthDivider = BandwidthDivider_Off;
-    }
-
-    void PlayTone(double frequency_hz, double level_dbm) {
-        rig.Instrument().SetScene({.tones = {{frequency_hz, level_dbm}}});
     }
 
     std::int32_t Configure() { return SWP_Configuration(rig.Handle(), &profile, &applied, &info); }
@@ -100,7 +72,7 @@ struct SweepHost {
         EXPECT_NEAR(trace.PeakFrequency(), frequency_hz, std::max(info.FreqStep * 1.001, applied.RBW / 3));
     }
 
-    Rig rig;
+    OpenRig rig;
     SWP_Profile profile{};
     SWP_Profile applied{};
     SWP_TraceInfo info{};

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using Words = std::vector<std::uint32_t>;
@@ -41,4 +41,4 @@ TEST(StreamFrame, FillerOfAnyLengthIsZeros) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

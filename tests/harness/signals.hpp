@@ -1,4 +1,4 @@
-// What the signal-processing tests share.
+// Blocks of samples with known contents, and a handle to process them with.
 #pragma once
 
 #include <gmock/gmock.h>

@@ -7,6 +7,7 @@
 #include "simulator/usb/front.hpp"
 #include "support/clock.hpp"
 #include "support/status.hpp"
+#include "tests/harness/rig.hpp"
 #include "tests/harness/scratch_directory.hpp"
 
 namespace vexo::test {
@@ -26,12 +27,11 @@ inline std::string Redrawn(std::initializer_list<const char*> figures) {
     return text;
 }
 
-// A closed instrument on the simulated USB bus, and a folder for its images. A broken protocol fails the
-// test.
-class UpdateBench {
+// An unopened instrument on USB, and a folder for its images. A broken protocol fails the test.
+class UpdateRig {
 public:
-    explicit UpdateBench(const sim::Identity& identity = {}) : instrument(identity), usb_(instrument) {}
-    ~UpdateBench() { EXPECT_THAT(instrument.Log().TakeViolations(), testing::IsEmpty()); }
+    explicit UpdateRig(const sim::Identity& identity = {}) : instrument(identity), usb_(instrument) {}
+    ~UpdateRig() { EXPECT_THAT(instrument.Log().TakeViolations(), testing::IsEmpty()); }
 
     std::string Save(const sim::Bytes& image, const std::string& name = "image.bin") const {
         return folder.Write(name, std::string(image.begin(), image.end()));

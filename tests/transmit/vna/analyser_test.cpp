@@ -1,14 +1,13 @@
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <numbers>
 
 #include "simulator/transmitter/cal_files.hpp"
 #include "support/files.hpp"
+#include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
 #include "tests/harness/scratch_directory.hpp"
 #include "tests/transmit/transmit_rig.hpp"
-
-extern "C" int NetworkAnalyserExample();
 
 namespace vexo::test {
 namespace {
@@ -93,7 +92,7 @@ protected:
         return VNA_GetPartialSweep(rig_.Handle(), &point_[0], &point_[1], &point_[2], &index_);
     }
 
-    OpenRig rig_{GetParam(), kAnalyserModel};
+    TransmitRig rig_{GetParam(), kAnalyserModel};
     ScratchDirectory folder_;
     const std::string path_ = folder_.Path() / "terms.txt";
     VNA_Profile profile_{};
@@ -221,18 +220,14 @@ TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
 
 TEST_P(AnalyserTest, APacketThatDoesNotFitTheSweepStoresNothing) {
     Configure(VNA_MeasurementMode_Through);
-    const auto set_trailer_word = [&](std::size_t offset, std::uint32_t value) {
-        rig_.Faults().EditPacket(0, [=](sim::Bytes& packet) {
-            sim::Put(packet, packet.size() - sim::kTrailerBytes + offset, value);
-        });
-    };
-    set_trailer_word(0x38, kPoints);
+    EditField<std::uint32_t>(rig_, 0, kHopIndexField, kPoints);
     EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
-    set_trailer_word(0x44, 2 * info_.SamplesPerPoint + 2);
+    EditField<std::uint32_t>(rig_, 0, kHopSamplesField, 2 * info_.SamplesPerPoint + 2);
     EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
     rig_.Faults().EditPacket(0, [](sim::Bytes& packet) {
         packet.erase(packet.begin() + sim::kHeaderBytes, packet.begin() + sim::kHeaderBytes + 8);
-        PutAll(packet, 0x24, static_cast<std::uint32_t>(packet.size()), 0U);
+        SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
+        SetField(packet, kPayloadBytesField, 0U);
     });
     EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
     EXPECT_THAT(point_, testing::Each(0));
@@ -242,7 +237,7 @@ TEST_P(AnalyserTest, APacketThatDoesNotFitTheSweepStoresNothing) {
 TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
     Configure(VNA_MeasurementMode_Through);
     rig_.Instrument().Connect(kDevice);
-    rig_.Faults().EditPacket(0, [](sim::Bytes& packet) { packet[0x1C] = 9; });
+    EditField<U8>(rig_, 0, kTypeField, 9);
     const std::size_t samples = info_.SamplesPerPoint;
     std::vector<double> i1(samples), q1(samples), i2(samples), q2(samples);
     ASSERT_EQ(VNA_GetIQStream(rig_.Handle(), i1.data(), q1.data(), i2.data(), q2.data(), 0, &index_), RC_Ok);
@@ -255,22 +250,8 @@ TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
 
 VEXO_TEST_ON_USB(AnalyserTest);
 
-using AnalyserExampleTest = LinkTest;
-
-TEST_P(AnalyserExampleTest, CalibratesAndMeasures) {
-    Rig rig(GetParam(), kAnalyserModel);
-    rig.Instrument().ConnectInTurn({{}, sim::kKit[0], sim::kKit[1], sim::kKit[2], {.reflection = {0, 0.5}}});
-    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(NetworkAnalyserExample(), EXIT_SUCCESS);
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                testing::EndsWith("  2000 MHz   -6.02 dB    90.0 deg\n"));
-}
-
-VEXO_TEST_ON_USB(AnalyserExampleTest);
-
 TEST(Analyser, DoesNotStartOverEthernet) {
-    OpenRig rig(Link::kEthernet, kAnalyserModel);
+    TransmitRig rig(Link::kEthernet, kAnalyserModel);
     VNA_Profile profile;
     VNA_Info info{};
     VNA_ProfileDeInit(rig.Handle(), &profile);

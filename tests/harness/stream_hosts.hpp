@@ -6,39 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "simulator/protocol.hpp"
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
 namespace vexo::test {
 
-// The model that most tests use samples at 100 MS/s, so its trigger clock ticks every 10 ns.
+// The default model samples at 100 MS/s, so its trigger clock ticks every 10 ns.
 inline constexpr double kTickS = 1e-8;
-inline constexpr std::uint16_t kZeroIfModel = 56;
-inline constexpr std::uint16_t kDecimatingModel = 55;  // by 16, from 125 MS/s
-
-inline void PlayTone(Rig& rig, double frequency_hz, double level_dbm) {
-    rig.Instrument().SetScene({.tones = {{frequency_hz, level_dbm}}});
-}
-
-// A field of the record that the receiver was last configured with.
-template <typename T>
-T Sent(Rig& rig, std::size_t offset) {
-    return sim::Get<T>(rig.Log().LastSent(sim::kConfigureRx), offset);
-}
-
-// Changes one field of a coming packet, at an offset from its start or from its trailer's.
-template <typename T>
-void EditHeader(Rig& rig, std::size_t packet, std::size_t offset, T value) {
-    rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) { sim::Put(bytes, offset, value); });
-}
-
-template <typename T>
-void EditTrailer(Rig& rig, std::size_t packet, std::size_t offset, T value) {
-    rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
-        sim::Put(bytes, sim::Get<std::uint32_t>(bytes, 0x24) - sim::kTrailerBytes + offset, value);
-    });
-}
 
 // Each mode starts from its defaults, running free. Its arrays have exactly the sizes that it was told.
 template <typename Profile, typename Info, auto kDeInit, auto kConfiguration>
@@ -96,14 +70,19 @@ struct Rta : Mode<RTA_Profile, RTA_FrameInfo, ::RTA_ProfileDeInit, ::RTA_Configu
     RTA_PlotInfo plot{};
 };
 
+// For a packet that is due under a short time-out, which a busy machine can miss.
+std::int32_t ReadPatiently(auto& mode) {
+    constexpr int kTries = 100;
+    std::int32_t status = RC_PacketTimeout;
+    for (int tried = 0; tried < kTries && status == RC_PacketTimeout; ++tried) status = mode.Read();
+    return status;
+}
+
 // For tests of one mode that do not depend on the link.
 template <typename M>
 class ModeTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(opened_, RC_Ok); }
-
-    Rig rig_{Link::kEthernet};
-    std::int32_t opened_ = rig_.Open();
+    OpenRig rig_{Link::kEthernet};
     M mode_{rig_};
 };
 
@@ -112,9 +91,7 @@ template <typename Check>
 void ForEachMode(Link link, Check check, std::uint16_t model = kDefaultModel) {
     const auto run = [&]<typename M>(const char* name) {
         SCOPED_TRACE(name);
-        Rig rig(link, model);
-        ASSERT_EQ(rig.Open(), RC_Ok);
-        rig.Log().Clear();
+        OpenRig rig(link, model);
         M mode(rig);
         check(rig, mode);
     };

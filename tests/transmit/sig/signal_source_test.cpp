@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tests/harness/records.hpp"
 #include "tests/transmit/transmit_rig.hpp"
 
 namespace vexo::test {
@@ -33,7 +34,7 @@ void Warm(Rig& rig, int temperature) {
 }
 
 TEST_P(SignalSourceTest, EveryFieldReachesItsPlaceInTheRecord) {
-    OpenRig rig(GetParam(), kWidebandModel);
+    TransmitRig rig(GetParam(), kWidebandModel);
     // Unnamed, so that the order of the fields is held too.
     // clang-format off
     SIG_Profile profile{1.5e9, 2e9, 3e9, 1e8,                // frequencies
@@ -73,7 +74,7 @@ TEST_P(SignalSourceTest, EveryFieldReachesItsPlaceInTheRecord) {
 }
 
 TEST_P(SignalSourceTest, ModesGiveTheirCodesAndPointCounts) {
-    OpenRig rig(GetParam(), kAnalyserModel);
+    TransmitRig rig(GetParam(), kAnalyserModel);
     const struct {
         int mode, sub_mode, path_code, sweep_code;
         std::uint32_t points;
@@ -104,9 +105,9 @@ TEST_P(SignalSourceTest, EachFamilyHasItsLimits) {
         std::uint16_t model;
         double top_hz, lowest_dbm, sample_width;
     } cases[] = {
-        {kAnalyserModel, 6e9, -127, 2}, {kTransceiverModel, 6.37e9, -100, 2}, {kWidebandModel, 9e9, -127, 8}};
+        {kAnalyserModel, 6e9, -127, 2}, {kZeroIfModel, 6.37e9, -100, 2}, {kWidebandModel, 9e9, -127, 8}};
     for (const auto& each : cases) {
-        OpenRig rig(GetParam(), each.model);
+        TransmitRig rig(GetParam(), each.model);
         SIG_Profile profile = Defaults(rig);
         profile.CWFreq = INFINITY;
         profile.LevelSweepStart = -200;
@@ -123,7 +124,7 @@ TEST_P(SignalSourceTest, EachFamilyHasItsLimits) {
 
 TEST_P(SignalSourceTest, TheLevelComesOutAsAskedAndIsReportedAsAchieved) {
     for (const std::uint16_t model : {kAnalyserModel, kWidebandModel}) {
-        OpenRig rig(GetParam(), model);
+        TransmitRig rig(GetParam(), model);
         for (const int temperature : {-1500, 1300, 4100, 7000}) {
             Warm(rig, temperature);
             for (const double frequency_hz : {240e6, 2.9e9, 5.99e9}) {
@@ -145,7 +146,7 @@ TEST_P(SignalSourceTest, TheLevelComesOutAsAskedAndIsReportedAsAchieved) {
 }
 
 TEST_P(SignalSourceTest, TheLevelCanBeCappedAtTheReceiversReference) {
-    OpenRig rig(GetParam(), kAnalyserModel);
+    TransmitRig rig(GetParam(), kAnalyserModel);
     const auto level_with = [&](int selector) {
         SIG_Profile profile = Defaults(rig);
         profile.LevelCapSelector = selector;
@@ -159,7 +160,7 @@ TEST_P(SignalSourceTest, TheLevelCanBeCappedAtTheReceiversReference) {
 }
 
 TEST_P(SignalSourceTest, AStartIsAHandshakeWhoseEveryFailureIsOneCode) {
-    OpenRig rig(GetParam(), kAnalyserModel);
+    TransmitRig rig(GetParam(), kAnalyserModel);
     SIG_Profile wanted = Defaults(rig);
     wanted.ConfigurationOnly = 0;
     wanted.CWFreq = 7e9;
@@ -188,7 +189,7 @@ TEST_P(SignalSourceTest, AStartIsAHandshakeWhoseEveryFailureIsOneCode) {
 }
 
 TEST_P(SignalSourceTest, ANaNIsRefusedBeforeAnythingIsSent) {
-    OpenRig rig(GetParam(), kWidebandModel);
+    TransmitRig rig(GetParam(), kWidebandModel);
     for (const auto field : {&SIG_Profile::CWFreq, &SIG_Profile::OutputLevel, &SIG_Profile::SampleClock}) {
         SIG_Profile profile = Defaults(rig);
         profile.*field = NAN;
@@ -199,7 +200,7 @@ TEST_P(SignalSourceTest, ANaNIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_P(SignalSourceTest, TheSweepTableIsSentAtOpenAndFollowsTheTemperatureOnRequest) {
-    OpenRig rig(GetParam(), kWidebandModel);
+    TransmitRig rig(GetParam(), kWidebandModel);
     const auto expect_true_at = [&](int temperature) {
         const auto levels = rig.Instrument().InspectTransmitter().TableLevels(temperature);
         EXPECT_EQ(levels.size(), 100U);

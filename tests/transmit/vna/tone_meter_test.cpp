@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/angles.hpp"
-#include "support/numeric.hpp"
 #include "tests/harness/allocations.hpp"
+#include "tests/harness/signals.hpp"
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 // Only in its own bin does a tone keep the phase of its first sample.
@@ -18,22 +17,16 @@ TEST(ToneMeter, ReadsItsOneBinWithoutAllocating) {
         double fft_size, bin;
     } cases[] = {{3770, 4096, 4037}, {500, 512, 504}, {75, 128, 126}};
     for (const auto& each : cases) {
-        std::vector<std::uint8_t> channel(4 * each.samples);
-        const WireWriter field(channel);
-        for (std::size_t index = 0; index < each.samples; ++index) {
-            const auto sample =
-                std::polar(kAmplitude, kTwoPi * each.bin * static_cast<double>(index) / each.fft_size);
-            field(4 * index,
-                  std::array{Nearest<std::int16_t>(sample.real()), Nearest<std::int16_t>(sample.imag())});
-        }
+        const auto values = IqTone<std::int16_t>(each.bin / each.fft_size, kAmplitude, each.samples);
+        const Bytes channel(reinterpret_cast<const std::uint8_t*>(values.data()), 4 * each.samples);
         ToneMeter meter(each.samples);
         std::complex<double> read;
         const std::function<void()> measure = [&] { read = meter.Measure(channel); };
-        EXPECT_EQ(test::CountAllocations(measure), 0U);
+        EXPECT_EQ(CountAllocations(measure), 0U);
         EXPECT_LT(std::abs(read / (kAmplitude * kFlatTopGain * static_cast<double>(each.samples)) - 1.0),
                   1e-4);
     }
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vexo {
+namespace vexo::test {
 namespace {
 
 using Codes = std::array<std::uint8_t, 3>;
@@ -69,4 +69,4 @@ TEST(LevelLookup, TheBuiltInTableServesFromItsOneStoredLevel) {
 }
 
 }  // namespace
-}  // namespace vexo
+}  // namespace vexo::test

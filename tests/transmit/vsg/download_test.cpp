@@ -71,7 +71,7 @@ protected:
         return data;
     }
 
-    OpenRig rig_{GetParam(), kTransceiverModel};
+    TransmitRig rig_{GetParam(), kZeroIfModel};
     ScratchDirectory folder_;
     VSG_DownloadRecord record_{};
     std::uint32_t start_ = 0;
@@ -185,7 +185,7 @@ TEST_P(DownloadTest, TheFirstFailedTransferEndsADownloadAndStillCounts) {
 VEXO_TEST_ON_USB(DownloadTest);
 
 TEST(Download, EthernetCarriesNoSamples) {
-    OpenRig rig(Link::kEthernet, kWidebandModel);
+    TransmitRig rig(Link::kEthernet, kWidebandModel);
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     EXPECT_EQ(VSG_Download_IQData_Interleave(rig.Handle(), Waveform(8).data(), 16, &start, &end),
