@@ -64,7 +64,7 @@ void Deliver(Bytes channel, ChannelArrays arrays) {
     }
 }
 
-void Deliver(const Reading& reading, const VNA_Info& sweep, TraceArrays arrays, std::size_t position) {
+void Deliver(const Reading& reading, const VNA_Info& sweep, RatioArrays arrays, std::size_t position) {
     arrays.frequencies_hz[position] = FrequencyAt(sweep, reading.index);
     arrays.magnitudes_db[position] = 20 * std::log10(std::abs(reading.ratio));
     arrays.phases_degrees[position] = std::arg(reading.ratio) * 180 / kPi;
@@ -82,7 +82,7 @@ Status VNA_GetIQStream(Bus& bus, const VnaState& analyser, ChannelArrays first, 
     return RC_Ok;
 }
 
-Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, TraceArrays point, std::int32_t& index) {
+Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, RatioArrays point, std::int32_t& index) {
     Reading reading;
     VEXO_TRY(ReadRatio(bus, analyser, reading));
     Deliver(reading, analyser.sweep, point, 0);
@@ -90,7 +90,7 @@ Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, TraceArrays point, std:
     return RC_Ok;
 }
 
-Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, TraceArrays trace) {
+Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, RatioArrays trace) {
     for (std::int32_t count = 0; count < analyser.sweep.Points + kExtraSweepPoints; ++count) {
         Reading reading;
         VEXO_TRY(ReadRatio(bus, analyser, reading));

@@ -15,7 +15,7 @@ struct ChannelArrays {
 };
 
 // Three arrays of the host's, or three single values.
-struct TraceArrays {
+struct RatioArrays {
     double* frequencies_hz;
     double* magnitudes_db;
     double* phases_degrees;
@@ -24,10 +24,10 @@ struct TraceArrays {
 [[nodiscard]] Status VNA_GetIQStream(Bus& bus, const VnaState& analyser, ChannelArrays first,
                                      ChannelArrays second, std::int32_t& index);
 
-[[nodiscard]] Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, TraceArrays point,
+[[nodiscard]] Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, RatioArrays point,
                                          std::int32_t& index);
 
-[[nodiscard]] Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, TraceArrays trace);
+[[nodiscard]] Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, RatioArrays trace);
 
 [[nodiscard]] Status VNA_Calibration(DeviceCore& core, SigState& source, VnaState& analyser,
                                      std::uint32_t standard);
