@@ -27,6 +27,11 @@ private:
     std::shared_ptr<const VendorFftLibrary> vendor_;
 };
 
+// The squared magnitude of a bin.
+inline float BinPower(std::complex<float> bin) {
+    return bin.real() * bin.real() + bin.imag() * bin.imag();
+}
+
 // An unscaled forward transform of `size` points, at least 2. Transforms share nothing, so threads may
 // make and run their own without a lock.
 class Fft {

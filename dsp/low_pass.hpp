@@ -6,14 +6,18 @@
 #include <span>
 #include <vector>
 
+#include "dsp/samples.hpp"
 #include "vexo/dsp.h"
 
 struct firfilt_crcf_s;
 
 namespace vexo {
 
-inline constexpr DSP_LPF_Config kDefaultLpfConfig{
-    .Taps = 90, .CutOff = 0.25F, .Attenuation = 120.0F, .FractionalDelay = 0.0F, .Points = 16242};
+inline constexpr DSP_LPF_Config kDefaultLpfConfig{.Taps = 90,
+                                                  .CutOff = 0.25F,
+                                                  .Attenuation = 120.0F,
+                                                  .FractionalDelay = 0.0F,
+                                                  .Points = kFullPacketSamples};
 
 // A FIR filter with a gain of 1 at DC. Each call takes Config().Points samples and continues the last.
 class LowPassFilter {

@@ -1,4 +1,4 @@
-// Interleaved IQ samples whose type is known only at run time.
+// Interleaved IQ samples: their scales and rates, and their type, which is known only at run time.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,16 @@ inline constexpr double kMilliwattsPerSquareVolt = 20;
 
 // A 32-bit sample or a detector point has this many units to one of an int16 sample.
 inline constexpr float kWideUnitsPerCount = 65536;
+
+// The int16 pairs in the instrument's largest IQ packet, and so the default size of a block.
+inline constexpr std::uint32_t kFullPacketSamples = 16242;
+
+// Sets the bandwidth too: the share of the rate that the decimation filters pass.
+constexpr void SetSampleRate(double sample_rate_hz, IQS_StreamInfo& info) {
+    constexpr double kUsableShare = 0.8;
+    info.SampleRate = sample_rate_hz;
+    info.Bandwidth = kUsableShare * sample_rate_hz;
+}
 
 // From the scale of an int16 sample to that of a format. An int8 sample is the upper half of an int16 one,
 // and an int16 sample that of an int32 one.

@@ -43,11 +43,6 @@ DSP_FFT_Config Clamp(const DSP_FFT_Config& requested) {
     return config;
 }
 
-float LevelCorrectionOf(std::size_t window_length) {
-    return static_cast<float>(20 * std::log10(static_cast<double>(window_length)) - kFlatTopLossDb -
-                              10 * std::log10(kMilliwattsPerSquareVolt));
-}
-
 template <typename Value>
 void LoadWindowed(const Value* values, std::span<const double> window, double scale,
                   std::span<std::complex<float>> input) {
@@ -55,10 +50,6 @@ void LoadWindowed(const Value* values, std::span<const double> window, double sc
         input[k] = {static_cast<float>(values[2 * k] * window[k] * scale),
                     static_cast<float>(values[2 * k + 1] * window[k] * scale)};
     }
-}
-
-float Power(std::complex<float> bin) {
-    return bin.real() * bin.real() + bin.imag() * bin.imag();
 }
 
 // As exact as 10 log10(power), and the C library's natural logarithm is much the faster.
@@ -81,7 +72,7 @@ SpectrumConverter::SpectrumConverter(const DSP_FFT_Config& requested, const FftB
       fft_(config_.FFTSize, backend),
       window_(std::min(config_.FFTSize, config_.SamplePts)),
       power_(KeptBinsOf(config_)),
-      level_correction_db_(LevelCorrectionOf(window_.size())) {
+      level_correction_db_(WindowCorrectionDb(window_.size())) {
     DSP_GetWindowCoefficient(config_.WindowType, window_);
 }
 
@@ -107,8 +98,8 @@ void SpectrumConverter::MeasurePower(const IQStream& stream, double scale, std::
 
     const std::span bins = fft_.Execute();
     const std::size_t below_centre = power.size() / 2;
-    const auto centre = std::ranges::transform(bins.last(below_centre), power.begin(), Power).out;
-    std::ranges::transform(bins.first(power.size() - below_centre), centre, Power);
+    const auto centre = std::ranges::transform(bins.last(below_centre), power.begin(), BinPower).out;
+    std::ranges::transform(bins.first(power.size() - below_centre), centre, BinPower);
 }
 
 void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,

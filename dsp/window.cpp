@@ -17,18 +17,25 @@ constexpr std::array kBlackmanNuttall{0.3635819, -0.4891775, 0.1365995, -0.01064
 // Taking this off gives Blackman-Nuttall the flat-top's gain, so one level correction serves both.
 constexpr double kBlackmanNuttallExcessDb = 4.5;
 
-void FillCosineSum(std::span<const double> weights, double divisor, std::span<double> window) {
-    for (std::size_t k = 0; k < window.size(); ++k) {
-        const double angle = static_cast<double>(k) * kTwoPi / static_cast<double>(window.size());
-        double sum = weights[0];
-        for (std::size_t harmonic = 1; harmonic < weights.size(); ++harmonic) {
-            sum += weights[harmonic] * std::cos(static_cast<double>(harmonic) * angle);
-        }
-        window[k] = sum / divisor;
+double CosineSum(std::span<const double> weights, double angle) {
+    double sum = weights[0];
+    for (std::size_t harmonic = 1; harmonic < weights.size(); ++harmonic) {
+        sum += weights[harmonic] * std::cos(static_cast<double>(harmonic) * angle);
     }
+    return sum;
 }
 
 }  // namespace
+
+double WindowValue(std::uint32_t type, double angle) {
+    if (type == WindowType_FlatTop) return CosineSum(kFlatTop, angle);
+    return CosineSum(kBlackmanNuttall, angle) / std::pow(10.0, kBlackmanNuttallExcessDb / 20);
+}
+
+float WindowCorrectionDb(std::size_t length) {
+    return static_cast<float>(20 * std::log10(static_cast<double>(length)) - kFlatTopLossDb -
+                              10 * std::log10(kMilliwattsPerSquareVolt));
+}
 
 double HannCoefficient(std::size_t k, std::size_t count) {
     return 0.5 * (1 - std::cos(static_cast<double>(k) * (kTwoPi / static_cast<double>(count))));
@@ -36,9 +43,12 @@ double HannCoefficient(std::size_t k, std::size_t count) {
 
 void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window) {
     switch (type) {
-        case WindowType_FlatTop: FillCosineSum(kFlatTop, 1, window); break;
+        case WindowType_FlatTop:
         case WindowType_BlackmanNuttall:
-            FillCosineSum(kBlackmanNuttall, std::pow(10.0, kBlackmanNuttallExcessDb / 20), window);
+            for (std::size_t k = 0; k < window.size(); ++k) {
+                const double angle = static_cast<double>(k) * kTwoPi / static_cast<double>(window.size());
+                window[k] = WindowValue(type, angle);
+            }
             break;
         case WindowType_Hann:
             for (std::size_t k = 0; k < window.size(); ++k) window[k] = HannCoefficient(k, window.size());

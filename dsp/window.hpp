@@ -16,8 +16,19 @@ constexpr double WindowWidthBins(std::uint32_t type) {
     return type == WindowType_BlackmanNuttall ? 1.976 : 3.77;
 }
 
+// The flat-top window, or for any other type Blackman-Nuttall, at an angle that runs from 0 to 2 pi along it.
+double WindowValue(std::uint32_t type, double angle);
+
+// For an FFT of volts through either of those windows: a bin's level in dBm is 20 log10(magnitude) less this.
+float WindowCorrectionDb(std::size_t length);
+
 // Coefficient `k` of a periodic Hann window of `count`.
 double HannCoefficient(std::size_t k, std::size_t count);
+
+// How many bins a Hann-windowed tone lies from its strongest bin, towards the stronger neighbour.
+constexpr double HannPeakOffset(double peak, double neighbour) {
+    return (2 * neighbour - peak) / (peak + neighbour);
+}
 
 // Fills `window` with a periodic WindowType, or with ones for any other type.
 void DSP_GetWindowCoefficient(std::uint32_t type, std::span<double> window);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -27,6 +28,11 @@ Integer Nearest(double value) {
 template <std::unsigned_integral Integer>
 constexpr Integer DivideRoundingUp(Integer dividend, std::type_identity_t<Integer> divisor) {
     return static_cast<Integer>(dividend / divisor + (dividend % divisor != 0 ? 1 : 0));
+}
+
+template <std::unsigned_integral Integer>
+constexpr Integer RoundUpToMultiple(Integer value, std::type_identity_t<Integer> granule) {
+    return DivideRoundingUp(value, granule) * granule;
 }
 
 template <std::floating_point... Values>
@@ -56,5 +62,11 @@ struct Range {
 
 template <typename T>
 Range(T, T) -> Range<T>;
+
+// Holds a profile's selector to a range. An unsigned one compares as signed, so a host's -1 is too low.
+template <std::integral Selector>
+constexpr void ClampSelector(Selector& selector, Range<std::int32_t> range) {
+    selector = static_cast<Selector>(range.Clamp(static_cast<std::int32_t>(selector)));
+}
 
 }  // namespace vexo

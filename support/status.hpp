@@ -14,6 +14,11 @@ constexpr Status FailAs(Status status, Status failure) {
     return status == RC_Ok ? RC_Ok : failure;
 }
 
+// An over-range is only a warning.
+constexpr bool IsOkOrOverRange(Status status) {
+    return status == RC_Ok || status == RC_OverRange;
+}
+
 constexpr bool IsSocketCode(Status status) {
     return status == RC_SocketConnectionReset || status == RC_SocketTimeout || status == RC_NetNoAnswer;
 }

@@ -1,5 +1,7 @@
 #include "core/calibration/strategy.hpp"
 
+#include <algorithm>
+
 #include "support/wire.hpp"
 
 namespace vexo {
@@ -7,6 +9,14 @@ namespace vexo {
 Range<double> RxFreqStrategy::CoverageHz() const {
     if (band_count == 0) return {0, 0};
     return {static_cast<double>(Bands().front().start_hz), static_cast<double>(Bands().back().stop_hz)};
+}
+
+bool RxFreqStrategy::HasGap() const {
+    const auto apart = [](const RxBand& band, const RxBand& next) {
+        return band.selection_bound_hz < next.start_hz;
+    };
+    const std::span used = Bands();
+    return std::ranges::adjacent_find(used, apart) != used.end();
 }
 
 std::uint8_t RxFreqStrategy::BandIndexAt(double frequency_hz) const {

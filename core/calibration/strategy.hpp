@@ -47,6 +47,9 @@ struct RxFreqStrategy {
     // From the start of the first band to the stop of the last. Zeros if there is no band.
     Range<double> CoverageHz() const;
 
+    // Whether some frequencies between two bands belong to neither. A sweep cannot cross them.
+    bool HasGap() const;
+
     // The first band whose bound lies above the frequency, else the last band; 255 if there is no band.
     std::uint8_t BandIndexAt(double frequency_hz) const;
     // That band, or one of zeros.

@@ -7,12 +7,12 @@
 #include "core/calibration/window_packets.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <cstdlib>
 #include <span>
 
+#include "dsp/angles.hpp"
+#include "dsp/window.hpp"
 #include "support/numeric.hpp"
-#include "vexo/common.h"
 
 namespace vexo {
 namespace {
@@ -27,22 +27,11 @@ constexpr std::uint8_t kFiller = 0xFF;
 // Longer windows overflow the packets even at four bits a difference.
 constexpr std::size_t kMaxLength = 2 * (kMaxPackets * kPacketBytes * 2);
 
-double WindowValue(std::uint8_t kind, double angle) {
-    const auto cosine = [angle](int harmonic) { return std::cos(harmonic * angle); };
-    if (kind == WindowType_FlatTop) {
-        return 0.21557895 - 0.41663158 * cosine(1) + 0.277263158 * cosine(2) - 0.083578947 * cosine(3) +
-               0.006947368 * cosine(4);
-    }
-    // Brought down by 4.5 dB to the flat-top's gain.
-    return (0.3635819 - 0.4891775 * cosine(1) + 0.1365995 * cosine(2) - 0.0106411 * cosine(3)) /
-           std::pow(10.0, 0.225);
-}
-
 // Padded with zeros to the four that are always sent.
 std::vector<std::int32_t> HalfWindow(std::uint8_t kind, std::uint32_t length) {
     std::vector<std::int32_t> coefficients;
     for (std::uint32_t index = 0; index < DivideRoundingUp(length, 2); ++index) {
-        const double angle = 2 * std::numbers::pi * index / std::max(length - 1, 1U);
+        const double angle = kTwoPi * index / std::max(length - 1, 1U);
         coefficients.push_back(Truncate<std::int32_t>(WindowValue(kind, angle) * kFullScale));
     }
     coefficients.resize(std::max(coefficients.size(), kOrder));

@@ -13,6 +13,7 @@ namespace vexo {
 struct DeviceCore {
     std::int64_t AdcRateHz() const { return calibration.freq_strategy.AdcRateHz(); }
     std::int64_t HalfAdcRateHz() const { return calibration.freq_strategy.half_adc_rate_hz; }
+    double TickSeconds() const { return 1 / static_cast<double>(HalfAdcRateHz()); }
 
     Bus bus;
 

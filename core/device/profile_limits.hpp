@@ -12,6 +12,7 @@ namespace vexo {
 
 inline constexpr std::array<std::uint32_t, 13> kDecimationFactors{1,   2,   4,   8,    16,   32,  64,
                                                                   128, 256, 512, 1024, 2048, 4096};
+inline constexpr std::uint32_t kMinInstrumentFftSize = 32;
 inline constexpr std::uint32_t kMaxInstrumentFftSize = 2048;
 inline constexpr Range kRefClockLimitsHz{5e6, 400e6};
 inline constexpr double kSweepOverrunHz = 20e6;  // how far beyond its last band an instrument may sweep

@@ -1,7 +1,5 @@
 #include "core/device/table_download.hpp"
 
-#include "core/calibration/if_download.hpp"
-
 namespace vexo {
 
 using namespace std::chrono_literals;
@@ -27,11 +25,6 @@ Status Device_DownloadIFCalibration(DeviceCore& core) {
     }
     core.calibration.if_download = download.state;
     return RC_Ok;
-}
-
-Status RenewStaleIfCalibration(DeviceCore& core) {
-    if (!core.calibration.if_download.IsStaleAt(core.state.Temperature)) return RC_Ok;
-    return Device_DownloadIFCalibration(core);
 }
 
 }  // namespace vexo

@@ -61,7 +61,7 @@ struct Estimate {
 Estimate Interpolate(const Peak& peak, double magnitude, double neighbour_magnitude) {
     const auto bin = static_cast<double>(peak.bin);
     if (peak.neighbour == peak.bin) return {bin, magnitude};
-    const double distance = (2 * neighbour_magnitude - magnitude) / (magnitude + neighbour_magnitude);
+    const double distance = HannPeakOffset(magnitude, neighbour_magnitude);
     return {peak.neighbour > peak.bin ? bin + distance : bin - distance, magnitude / HannResponse(distance)};
 }
 

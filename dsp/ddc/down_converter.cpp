@@ -11,12 +11,8 @@ namespace {
 
 constexpr double kDefaultOffsetHz = 1e6;
 constexpr double kDefaultSampleRateHz = 5e7;
-constexpr std::uint64_t kDefaultPoints = 16242;
 
 constexpr Range<float> kFactors{1, DecimBank::kMaxFactor};
-
-// The share of the output sample rate that the filters pass.
-constexpr double kUsableBandwidth = 0.8;
 
 SampleBlock SamplesOf(const IQStream& stream) {
     return {stream.IQSampleData, stream.StreamInfo.SamplesPerPacket, stream.Profile.DataFormat};
@@ -36,8 +32,7 @@ void SetSamples(IQStream& stream, std::span<Sample> samples) {
 
 void SetRate(IQStream& stream, std::uint32_t decimation, double sample_rate_hz) {
     stream.Profile.Decimation = decimation;
-    stream.StreamInfo.SampleRate = sample_rate_hz;
-    stream.StreamInfo.Bandwidth = kUsableBandwidth * sample_rate_hz;
+    SetSampleRate(sample_rate_hz, stream.StreamInfo);
 }
 
 }  // namespace
@@ -45,7 +40,7 @@ void SetRate(IQStream& stream, std::uint32_t decimation, double sample_rate_hz) 
 void DSP_DDC_DeInit(DSP_DDC_Config& config) {
     config.OffsetFreq = kDefaultOffsetHz;
     config.SampleRate = kDefaultSampleRateHz;
-    config.SamplePoints = kDefaultPoints;
+    config.SamplePoints = kFullPacketSamples;
 }
 
 Status DownConverter::DSP_DDC_Configuration(const DSP_DDC_Config& in, DSP_DDC_Config& out) {

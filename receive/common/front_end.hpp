@@ -18,12 +18,6 @@ inline constexpr int kAttenAboveRefLevel = 10;
 // The synchronisation mode that only some instruments are fitted for.
 inline constexpr std::int32_t kExtendedSyncMode = 2;
 
-// The limits compare an unsigned selector as a signed one, so the largest values count as too low.
-template <typename Selector>
-void ClampSelector(Selector& selector, Range<std::int32_t> range) {
-    selector = static_cast<Selector>(range.Clamp(static_cast<std::int32_t>(selector)));
-}
-
 template <typename Profile>
 void ClampFrontEnd(Profile& profile, const ProfileLimits& limits) {
     if (profile.Atten >= 0) {

@@ -69,9 +69,8 @@ Status DET_BuildHardwareConfig(const DeviceCore& core, DET_Profile& profile, RxH
     info.PointsPerPacket = plan.items_per_packet;
     info.BytesPerPacket = plan.bytes_per_packet;
 
-    const double tick_s = 1 / static_cast<double>(core.HalfAdcRateHz());
-    WriteTriggerTiming(tick_s, profile, record);
-    info.SecondsPerPoint = tick_s * profile.Decimation * profile.DetectionRatio;
+    WriteTriggerTiming(core.TickSeconds(), profile, record);
+    info.SecondsPerPoint = core.TickSeconds() * profile.Decimation * profile.DetectionRatio;
     return RC_Ok;
 }
 

@@ -4,7 +4,6 @@
 #include <complex>
 
 #include "dsp/angles.hpp"
-#include "dsp/samples.hpp"
 #include "dsp/window.hpp"
 #include "support/numeric.hpp"
 
@@ -18,15 +17,11 @@ struct SpectrumPeak {
     float phase;  // known only up to half a turn
 };
 
-float PowerOf(std::complex<float> bin) {
-    return bin.real() * bin.real() + bin.imag() * bin.imag();
-}
-
 // The signal was real, so the lower half holds it all. A silent one leaves `bin` as it is.
 SpectrumPeak CAL_FindSpectrumPeak(Spectrum spectrum, std::size_t& bin) {
     float strongest = 0;
     for (std::size_t candidate = 0; candidate < spectrum.size() / 2; ++candidate) {
-        if (const float power = PowerOf(spectrum[candidate]); power > strongest) {
+        if (const float power = BinPower(spectrum[candidate]); power > strongest) {
             strongest = power;
             bin = candidate;
         }
@@ -51,9 +46,7 @@ QdcTerms TermsFrom(const SpectrumPeak& in_phase, const SpectrumPeak& quadrature)
 
 // Of a bin of volts through the flat-top window, in dBm.
 float LevelOf(Spectrum spectrum, std::size_t bin) {
-    const auto correction_db = static_cast<float>(20 * std::log10(static_cast<double>(spectrum.size())) -
-                                                  kFlatTopLossDb - 10 * std::log10(kMilliwattsPerSquareVolt));
-    return 10 * std::log10(PowerOf(spectrum[bin])) - correction_db;
+    return 10 * std::log10(BinPower(spectrum[bin])) - WindowCorrectionDb(spectrum.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/bus/packet.hpp"
+#include "core/calibration/amplitude_tracking.hpp"
 #include "core/device/profile_limits.hpp"
 
 namespace vexo {
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::uint32_t kCoarseBinsPerPoint = 20;
 
-// Unlike the other modes, a scan inherits nothing from the record before it.
+// Unlike the other modes, a scan inherits nothing from the record before it. It measures what the corrections
+// are made from, so it bypasses them all.
 RxHardwareConfig ScanRecord(AcquisitionKind kind, const CAL_ScanParams& params,
                             const RxFreqStrategy& strategy) {
     return {
@@ -157,8 +159,7 @@ std::optional<ScanPlan> PlanIqScan(const CAL_ScanParams& params, const RxFreqStr
     record.output_kind = OutputKind::kRawSamples;
     record.first_hop = std::min(first, params.LastBand + 1);
     record.acquisition_samples = VEXO_CAL_IQ_SAMPLES;
-    record.bytes_per_read =
-        DivideRoundingUp(kPacketOverheadBytes + kIqBlockBytes, kScanPacketSize) * kScanPacketSize;
+    record.bytes_per_read = RoundUpToMultiple(kPacketOverheadBytes + kIqBlockBytes, kScanPacketSize);
     record.payload_bytes = kIqBlockBytes;
     // No spectrum is computed, so its settings go out as those of a device just opened.
     record.mode_settings = Device_InitHardwareConfigDefaults().mode_settings;

@@ -15,9 +15,6 @@ namespace vexo {
 inline constexpr std::uint16_t kScanTransferKb = 16;
 inline constexpr std::uint16_t kScanPacketSize = kScanTransferKb * 1024;
 
-// A scan measures what the corrections are made from, so neither the instrument nor the host applies any.
-inline constexpr std::uint8_t kBypassAllCorrections = 0x0F;
-
 inline constexpr std::uint32_t kIqBlockBytes = VEXO_CAL_IQ_SAMPLES * 2 * sizeof(std::int16_t);
 
 // The RF scan looks for its tone in so many points about the middle of an acquisition.

@@ -19,7 +19,6 @@ SWP_Profile CentredProfile(const DeviceCore& core, double center_hz, double span
 
 SWP_Profile IfGainProfile(const DeviceCore& core, double center_hz, double ref_level_dbm,
                           std::uint8_t if_gain_column, std::uint8_t if_gain_row) {
-    constexpr std::uint8_t kBypassAmplitudeAndIfFlatness = 0b11;
     SWP_Profile profile = CentredProfile(core, center_hz, 20e6, 2e3);
     profile.RefLevel = ref_level_dbm;
     profile.IFGainRow = if_gain_row;
@@ -28,7 +27,7 @@ SWP_Profile IfGainProfile(const DeviceCore& core, double center_hz, double ref_l
     profile.Window = WindowType_FlatTop;
     profile.TracePoints = 1000;
     profile.FFTStrategy = FFTStrategy_Instrument;
-    profile.CalibrationBypass = kBypassAmplitudeAndIfFlatness;
+    profile.CalibrationBypass = kBypassAmplitude | kBypassIfFlatness;
     return profile;
 }
 

@@ -1,5 +1,6 @@
 #include "receive/stream/configuration.hpp"
 
+#include "dsp/samples.hpp"
 #include "receive/iqs/iq_stream.hpp"
 #include "receive/stream/profile.hpp"
 #include "support/clock.hpp"

@@ -1,13 +1,13 @@
 // Procedures that wait for pulses from outside.
 
 #include "core/calibration/rf_file.hpp"
+#include "dsp/samples.hpp"
 #include "receive/iqs/procedures.hpp"
 
 namespace vexo {
 namespace {
 
 constexpr int kSyncReads = 10;
-constexpr std::uint64_t kFullPacketSamples = 16242;
 
 Status ConfigureForPulses(DeviceCore& core, IqsState& state, std::uint32_t trigger_select) {
     constexpr std::int32_t kExtendedPulseSource = 9;

@@ -1,5 +1,6 @@
 #include "receive/iqs/profile.hpp"
 
+#include "dsp/samples.hpp"
 #include "receive/stream/profile.hpp"
 #include "receive/stream/record.hpp"
 
@@ -42,12 +43,6 @@ Status IQS_BuildHardwareConfig(const DeviceCore& core, IQS_Profile& profile, RxH
         static_cast<double>(record.adc_clock_hz) * 0.5 / kNominalRefClockHz * profile.RefClockFreq;
     WriteTriggerTiming(1 / tick_rate_hz, profile, record);
     return RC_Ok;
-}
-
-void SetSampleRate(double sample_rate_hz, IQS_StreamInfo& info) {
-    constexpr double kUsableShare = 0.8;
-    info.SampleRate = sample_rate_hz;
-    info.Bandwidth = kUsableShare * sample_rate_hz;
 }
 
 void SetCounts(const PacketPlan& plan, IQS_StreamInfo& info) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/device/device_core.hpp"
-#include "dsp/samples.hpp"
 #include "receive/stream/packet_plan.hpp"
 #include "vexo/iqs.h"
 
@@ -17,7 +16,6 @@ void IQS_ClampProfile(const DeviceCore& core, IQS_Profile& profile);
 [[nodiscard]] Status IQS_BuildHardwareConfig(const DeviceCore& core, IQS_Profile& profile,
                                              RxHardwareConfig& record, IQS_StreamInfo& info);
 
-void SetSampleRate(double sample_rate_hz, IQS_StreamInfo& info);
 void SetCounts(const PacketPlan& plan, IQS_StreamInfo& info);
 
 }  // namespace vexo

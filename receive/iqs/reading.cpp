@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/device/receiver_control.hpp"
+#include "dsp/samples.hpp"
 #include "receive/iqs/iq_stream.hpp"
 
 namespace vexo {
@@ -106,7 +107,7 @@ Status IQS_GetIQStream_Data(DeviceCore& core, IqsState& state, void* samples) {
     if (!state.host_block_bytes) return RC_InvalidConfiguration;
     IQStream stream{};
     const Status status = IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo);
-    if (status != RC_Ok && status != RC_OverRange) return status;
+    if (!IsOkOrOverRange(status)) return status;
 
     // The virtual source makes no int8 samples. A host that asked for them gets as much as it has room for.
     const std::uint32_t bytes = std::min(stream.StreamInfo.BytesPerPacket, *state.host_block_bytes);

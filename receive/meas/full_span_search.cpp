@@ -19,14 +19,10 @@ constexpr double kSafeRefLevelDbm = 30;
 
 // One sweep covers all bands, unless it would have to cross a gap between two of them.
 std::vector<Range<double>> SweepRanges(const RxFreqStrategy& strategy) {
-    const auto bands = strategy.Bands();
-    const auto leave_gap = [](const RxBand& lower, const RxBand& upper) {
-        return lower.selection_bound_hz < upper.start_hz;
-    };
-    if (std::ranges::adjacent_find(bands, leave_gap) == bands.end()) return {strategy.CoverageHz()};
+    if (!strategy.HasGap()) return {strategy.CoverageHz()};
 
     std::vector<Range<double>> ranges;
-    for (const RxBand& band : bands) {
+    for (const RxBand& band : strategy.Bands()) {
         ranges.push_back({static_cast<double>(band.start_hz), static_cast<double>(band.stop_hz)});
     }
     return ranges;
@@ -43,7 +39,7 @@ Status SweepAllBands(DeviceCore& core, SweepState& sweep, const SearchProfiles& 
         profiles.sweep.RefClockFreq = ref_clock_hz;
         TracePeak peak{};
         const Status status = SweepForPeak(core, sweep, profiles.sweep, profiles.sweep_out, peak);
-        if (!HasPeak(status)) return status;
+        if (!IsOkOrOverRange(status)) return status;
         if (status == RC_OverRange) result = status;
         if (std::exchange(first, false) || peak.level_dbm > best.level_dbm) best = peak;
     }
@@ -57,7 +53,7 @@ Status RangeOnPeak(DeviceCore& core, SweepState& sweep, const SearchProfiles& pr
     int steps_down = 0;
     for (int pass = 0; pass < kMaxPasses && steps_down < kMaxStepsDown; ++pass) {
         const Status status = SweepAllBands(core, sweep, profiles, ref_clock_hz, peak);
-        if (!HasPeak(status)) return status;
+        if (!IsOkOrOverRange(status)) return status;
         if (status == RC_OverRange) {
             ref_level_dbm += kHeadroomDb;
             steps_down = 0;

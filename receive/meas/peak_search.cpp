@@ -41,7 +41,7 @@ Status SweepForPeak(DeviceCore& core, SweepState& sweep, const SWP_Profile& in, 
     };
     MeasAuxInfo aux{};
     const Status status = ReadWholeSweep(core, sweep, search, aux);
-    if (HasPeak(status)) peak = finder.Peak();
+    if (IsOkOrOverRange(status)) peak = finder.Peak();
     return status;
 }
 
@@ -49,7 +49,7 @@ Status MEAS_PeakSearch(DeviceCore& core, SweepState& sweep, const SWP_Profile& i
                        double& frequency_hz, float& level_dbm) {
     TracePeak peak{};
     const Status status = SweepForPeak(core, sweep, in, out, peak);
-    if (!HasPeak(status)) return status;
+    if (!IsOkOrOverRange(status)) return status;
     frequency_hz = peak.frequency_hz;
     // The mean power of a point's bins says little about a peak among them.
     if (out.SweepDetector != SweepDetector_Rms) level_dbm = peak.level_dbm;

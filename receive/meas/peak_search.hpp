@@ -27,11 +27,7 @@ private:
     std::optional<TracePeak> highest_;
 };
 
-// Whether a search with this result has found a peak.
-constexpr bool HasPeak(Status search) {
-    return search == RC_Ok || search == RC_OverRange;
-}
-
+// The peak comes with RC_Ok and with RC_OverRange.
 [[nodiscard]] Status SweepForPeak(DeviceCore& core, SweepState& sweep, const SWP_Profile& in,
                                   SWP_Profile& out, TracePeak& peak);
 

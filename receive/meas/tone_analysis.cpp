@@ -45,11 +45,6 @@ std::vector<double> Magnitudes(ToneBlock block, const FftBackend& backend) {
     return magnitudes;
 }
 
-// How far a tone lies from the highest bin of a Hann main lobe, towards the higher of its neighbours.
-double BinsTowards(double neighbour, double peak) {
-    return (2 * neighbour - peak) / (peak + neighbour);
-}
-
 }  // namespace
 
 double TonePowerDbm(ToneBlock block, float sample_scale) {
@@ -67,7 +62,7 @@ double TonePosition(ToneBlock block, const FftBackend& backend) {
     const double below = peak[-1];
     const double above = peak[1];
     if (below == above) return bin;
-    return below > above ? bin - BinsTowards(below, *peak) : bin + BinsTowards(above, *peak);
+    return below > above ? bin - HannPeakOffset(*peak, below) : bin + HannPeakOffset(*peak, above);
 }
 
 }  // namespace vexo

@@ -1,6 +1,5 @@
 #include "receive/stream/configuration.hpp"
 
-#include "core/calibration/if_download.hpp"
 #include "core/device/table_download.hpp"
 #include "receive/rta/level_codes.hpp"
 #include "receive/rta/mask.hpp"
@@ -27,18 +26,6 @@ constexpr auto kCopyEzFields = [](const auto& from, auto& to) {
     to.TraceRatio = from.TraceRatio;
     to.FrameTime = from.FrameTime;
 };
-
-// The instrument flattens its IF response itself, and needs tables and a slope for its present temperature.
-Status PrepareIfCorrection(DeviceCore& core) {
-    VEXO_TRY(RefreshDeviceState(core));
-    VEXO_TRY(RenewStaleIfCalibration(core));
-    RxHardwareConfig& record = core.rx_config;
-    auto settings = record.Load<RealTimeSettings>();
-    settings.temperature_slope = static_cast<std::int16_t>(
-        IfTemperatureShift(core.calibration, core.state.Temperature, record.if_gain_row));
-    record.Store(settings);
-    return RC_Ok;
-}
 
 RtaRoom SmallerOf(const RtaRoom& one, const RtaRoom& other) {
     return {.points_per_line = std::min(one.points_per_line, other.points_per_line),
@@ -78,7 +65,8 @@ Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& i
     const auto packet_ms = Truncate<std::uint32_t>(std::ceil(1000 * info.PacketTime));
     VEXO_TRY(PrepareStreamReads(core, in.TriggerMode, info.PacketsPerFrame,
                                 std::max(profile.BusTimeout, packet_ms)));
-    VEXO_TRY(PrepareIfCorrection(core));
+    VEXO_TRY(RefreshDeviceState(core));
+    VEXO_TRY(FollowIfTemperature<RealTimeSettings>(core));
     core.amplitude = {};
 
     return StartStream(core, in, profile, out, [&] { state = {.host_room = room}; });

@@ -12,11 +12,6 @@ float LevelOffsetDbm(const ReceiverCalibration& calibration, const DeviceState& 
     return static_cast<float>(rf_correction_db - if_gain_db + kUncorrectedDbm);
 }
 
-std::uint32_t SwappedPosition(std::uint32_t position, std::uint32_t points) {
-    const std::uint32_t half = points / 2;
-    return position < half ? position + half : position - half;
-}
-
 void SwapHalves(Bytes line, MutableBytes swapped) {
     const std::size_t half = line.size() / 2;
     std::ranges::copy(line.first(half), swapped.subspan(half).begin());

@@ -14,9 +14,7 @@ inline constexpr float kDbPerLevelCode = 0.75F;
 // The level of code 0 with the gain and at the frequency and temperature of `state`.
 float LevelOffsetDbm(const ReceiverCalibration& calibration, const DeviceState& state);
 
-// The instrument keeps the upper half of a line first. Both of these go from its order to rising frequency,
-// and back.
-std::uint32_t SwappedPosition(std::uint32_t position, std::uint32_t points);
+// The instrument keeps the upper half of a line first. This goes from its order to rising frequency, or back.
 void SwapHalves(Bytes line, MutableBytes swapped);
 
 // Adds a line in the instrument's order to a bitmap, which has a row by rising frequency for every code.

@@ -8,7 +8,6 @@
 namespace vexo {
 namespace {
 
-constexpr std::uint32_t kMinFftSize = 32;
 constexpr std::uint32_t kLargestFftMode = 1;  // of RBWMode
 
 // Of FrameCountMode. Those below them stand for fixed counts.
@@ -30,7 +29,7 @@ std::uint32_t NearestPowerOfTwo(double value) {
 void PlanFft(const DeviceCore& core, RTA_Profile& profile, RealTimeSettings& settings) {
     const double rbw_times_size_hz =
         static_cast<double>(core.HalfAdcRateHz()) * WindowWidthBins(profile.Window) / profile.Decimation;
-    const Range rbw_hz{rbw_times_size_hz / kMaxInstrumentFftSize, rbw_times_size_hz / kMinFftSize};
+    const Range rbw_hz{rbw_times_size_hz / kMaxInstrumentFftSize, rbw_times_size_hz / kMinInstrumentFftSize};
     const std::uint32_t divisor =
         profile.RBWMode == kLargestFftMode ? 1 : NearestPowerOfTwo(rbw_hz.Clamp(profile.RBW) / rbw_hz.min);
 
@@ -50,7 +49,7 @@ std::uint32_t PlanTraceDetector(RTA_Profile& profile, RealTimeSettings& settings
     if (profile.TraceDetector == kNoDetector) profile.TraceRatio = 1;
 
     const std::uint32_t outputs = profile.TraceDetector == kPairDetector ? 2 : 1;
-    const Range ratios{outputs, settings.fft_size / kMinFftSize * outputs};
+    const Range ratios{outputs, settings.fft_size / kMinInstrumentFftSize * outputs};
     profile.TraceRatio = NearestPowerOfTwo(ratios.Clamp(profile.TraceRatio));
     settings.bin_detector = kCodes.at(profile.TraceDetector);
     settings.bins_per_point = profile.TraceRatio;
@@ -178,7 +177,7 @@ Status RTA_BuildHardwareConfig(const DeviceCore& core, RTA_Profile& profile, RxH
         std::uint64_t{settings.fft_size} * settings.combining.average_count * settings.combining.frame_count;
     PlanPackets(sample_rate_hz, line_samples, profile, record, info);
     DescribeFrames(core.HalfAdcRateHz(), profile, settings, info);
-    WriteTriggerTiming(1 / sample_rate_hz, profile, record);
+    WriteTriggerTiming(core.TickSeconds(), profile, record);
     return RC_Ok;
 }
 

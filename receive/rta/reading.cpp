@@ -1,5 +1,6 @@
 #include "receive/stream/reading.hpp"
 
+#include "receive/common/fft_order.hpp"
 #include "receive/rta/level_codes.hpp"
 #include "receive/rta/real_time_spectrum.hpp"
 
@@ -16,7 +17,7 @@ std::uint64_t PointsPerLine(const RealTimeBlock& block) {
 void DeliverLevels(const PacketInfo& packet, std::uint32_t points, RtaState& state, const RtaOutputs& out) {
     const RealTimeBlock& block = packet.real_time;
     const std::uint32_t peak_point = block.peak_index % points;
-    out.aux.PeakIndex = block.peak_index - peak_point + SwappedPosition(peak_point, points);
+    out.aux.PeakIndex = block.peak_index - peak_point + SwappedPosition(peak_point, points / 2);
     out.aux.PeakLevel =
         static_cast<float>(block.peak_code * double{kDbPerLevelCode} + state.level_offset_dbm);
     DescribePacket(packet, out.aux);

@@ -63,13 +63,6 @@ void FitCentreAndSpan(Range<double> limits_hz, SWP_Profile& profile) {
     profile.StopFreq = centre + span / 2;
 }
 
-bool HasGap(std::span<const RxBand> bands) {
-    const auto apart = [](const RxBand& band, const RxBand& next) {
-        return band.selection_bound_hz < next.start_hz;
-    };
-    return std::ranges::adjacent_find(bands, apart) != bands.end();
-}
-
 // A sweep cannot cross a gap, so the range moves up into the band that holds its stop.
 Range<double> MoveIntoOneBand(std::span<const RxBand> bands, Range<double> range_hz) {
     const auto reaches_stop = [&](const RxBand& band) {
@@ -81,11 +74,11 @@ Range<double> MoveIntoOneBand(std::span<const RxBand> bands, Range<double> range
     return {start_hz, std::fmin(stop_hz, static_cast<double>(band.stop_hz))};
 }
 
-void FitStartAndStop(Range<double> limits_hz, std::span<const RxBand> bands, SWP_Profile& profile) {
+void FitStartAndStop(Range<double> limits_hz, const RxFreqStrategy& strategy, SWP_Profile& profile) {
     Range range{profile.StartFreq, profile.StopFreq};
     if (range.min > range.max) range = {range.max, std::trunc(range.min)};
-    range = HasGap(bands) ? MoveIntoOneBand(bands, range)
-                          : Range{limits_hz.Clamp(range.min), limits_hz.Clamp(range.max)};
+    range = strategy.HasGap() ? MoveIntoOneBand(strategy.Bands(), range)
+                              : Range{limits_hz.Clamp(range.min), limits_hz.Clamp(range.max)};
     if (range.max - range.min < kMinSpanHz) {
         range = range.min + kMinSpanHz > limits_hz.max ? Range{limits_hz.max - kMinSpanHz, limits_hz.max}
                                                        : Range{range.min, range.min + kMinSpanHz};
@@ -100,7 +93,7 @@ void SWP_ValidateFrequencyRange(const DeviceCore& core, SWP_Profile& profile) {
     if (EnteredAsCentreAndSpan(profile)) {
         FitCentreAndSpan(core.limits.sweep_freq_hz, profile);
     } else {
-        FitStartAndStop(core.limits.sweep_freq_hz, core.calibration.freq_strategy.Bands(), profile);
+        FitStartAndStop(core.limits.sweep_freq_hz, core.calibration.freq_strategy, profile);
     }
 }
 

@@ -142,7 +142,7 @@ Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, Trace
     Write(hop, out, place * sweep->info.HopPoints);
     sweep->hop_cursor = (hop.index + 1) % sweep->info.HopCount;
 
-    if (sweep->first_sweep && (hop.status == RC_Ok || hop.status == RC_OverRange)) {
+    if (sweep->first_sweep && IsOkOrOverRange(hop.status)) {
         FillUnmeasured(sweep->info, hop.step_hz, out);
         sweep->first_sweep = false;
     }

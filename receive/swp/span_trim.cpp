@@ -36,7 +36,7 @@ Status SpanTrimmer::ReadSlice(DeviceCore& core, HopEngine& engine, Hop& slice) {
         const bool ends_slice = tail_usable_ && hop.index == before + 1 && HasSlice(before);
         if (ends_slice) Cut(hop);
         KeepTail(hop);
-        if (hop.status != RC_Ok && hop.status != RC_OverRange) return hop.status;
+        if (!IsOkOrOverRange(hop.status)) return hop.status;
 
         final_slice_due_ = hop.index == last_hop_ && HasSlice(last_hop_);
         if (ends_slice) {

@@ -1,6 +1,5 @@
 #include "receive/swp/sweep.hpp"
 
-#include "core/calibration/if_download.hpp"
 #include "core/device/receiver_control.hpp"
 #include "core/device/table_download.hpp"
 #include "receive/common/front_end.hpp"
@@ -12,7 +11,6 @@ namespace vexo {
 namespace {
 
 constexpr double kTimeoutMarginMs = 1000;
-constexpr std::uint8_t kBypassAmplitude = 1;
 
 void ConfigureVirtual(SweepState& sweep, const SWP_Profile& in, SWP_Profile& out, SWP_TraceInfo& info) {
     out = in;
@@ -23,8 +21,8 @@ void ConfigureVirtual(SweepState& sweep, const SWP_Profile& in, SWP_Profile& out
 
 Status PrepareBus(Bus& bus) {
     Bus_ResetPacketRequests(bus);
-    bus.format.packet_size = kSweepPacketBytes;
-    return SocketCodeOr(Bus_SetTransferSize(bus, kSweepPacketBytes / 1024), RC_BusTransferFailed);
+    bus.format.packet_size = kSweepPacketSize;
+    return SocketCodeOr(Bus_SetTransferSize(bus, kSweepPacketSize / 1024), RC_BusTransferFailed);
 }
 
 void DropUnfittedSyncMode(Bus& bus, SweepPlan& plan) {
@@ -50,23 +48,13 @@ std::uint32_t ReadTimeoutMs(const DeviceCore& core, const SweepPlan& plan, std::
                                    (plan.hops.host ? 1 : SubBands(plan.profile.BandwidthDivider)));
 }
 
-// The instrument's IF tables are for the temperature of their download, and it shifts them by the rest.
-Status FollowTemperature(DeviceCore& core) {
-    VEXO_TRY(RenewStaleIfCalibration(core));
-    auto settings = core.rx_config.Load<SweepSettings>();
-    settings.temperature_slope = static_cast<std::int16_t>(
-        IfTemperatureShift(core.calibration, core.state.Temperature, core.rx_config.if_gain_row));
-    core.rx_config.Store(settings);
-    return RC_Ok;
-}
-
 Status Start(DeviceCore& core, const SweepPlan& plan, std::uint32_t timeout_ms) {
     core.rx_config = plan.record;
     core.bus.format.bytes_per_read = plan.record.bytes_per_read;
     VEXO_TRY(SocketCodeOr(Bus_SetRxTimeout(core.bus, timeout_ms), RC_BusTransferFailed));
     VEXO_TRY(RefreshDeviceState(core));
     core.amplitude = AmplitudeTracking(plan.profile.CalibrationBypass);
-    VEXO_TRY(FollowTemperature(core));
+    VEXO_TRY(FollowIfTemperature<SweepSettings>(core));
     return Device_ConfigureAndStart(core);
 }
 

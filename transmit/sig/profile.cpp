@@ -39,11 +39,6 @@ constexpr SIG_Profile kDefaults{
     .ManualFlag0 = 1,
 };
 
-template <typename T>
-void Hold(T& field, Range<T> range) {
-    field = range.Clamp(field);
-}
-
 template <std::floating_point Real>
 std::uint32_t CountPoints(Real start, Real stop, Real step) {
     if (stop < start) return 0;
@@ -86,23 +81,23 @@ bool HasNaN(const SIG_Profile& profile, const TransmitterTraits& transmitter) {
 
 SIG_Profile SIG_ClampProfile(SIG_Profile profile, const SigLimits& limits) {
     constexpr double kHourMs = 3.6e6;
-    Hold(profile.CWFreq, limits.frequency_hz);
-    Hold(profile.SweepStartFreq, limits.frequency_hz);
-    Hold(profile.SweepStopFreq, limits.frequency_hz);
-    Hold(profile.SweepStepFreq, limits.frequency_step_hz);
-    Hold(profile.OutputLevel, limits.level_dbm);
-    Hold(profile.LevelSweepStart, limits.level_dbm);
-    Hold(profile.LevelSweepStop, limits.level_dbm);
-    Hold(profile.DwellTime, {0, kHourMs});
-    Hold(profile.SampleWidth, limits.sample_width_bits);
-    Hold(profile.Mode, {SIG_Mode_Off, SIG_Mode_ManualCodes});
-    Hold(profile.SubMode, {0, 2});
-    Hold(profile.LevelCapSelector, {0, 5});
-    Hold(profile.SelectorH, {0, 4});
-    Hold(profile.SelectorJ, {0, 3});
-    Hold(profile.SelectorK, {0, 3});
-    Hold(profile.SelectorL, {0, 1});
-    Hold(profile.SelectorM, {0, 1});
+    profile.CWFreq = limits.frequency_hz.Clamp(profile.CWFreq);
+    profile.SweepStartFreq = limits.frequency_hz.Clamp(profile.SweepStartFreq);
+    profile.SweepStopFreq = limits.frequency_hz.Clamp(profile.SweepStopFreq);
+    profile.SweepStepFreq = limits.frequency_step_hz.Clamp(profile.SweepStepFreq);
+    profile.OutputLevel = limits.level_dbm.Clamp(profile.OutputLevel);
+    profile.LevelSweepStart = limits.level_dbm.Clamp(profile.LevelSweepStart);
+    profile.LevelSweepStop = limits.level_dbm.Clamp(profile.LevelSweepStop);
+    profile.DwellTime = Range{0.0, kHourMs}.Clamp(profile.DwellTime);
+    profile.SampleWidth = limits.sample_width_bits.Clamp(profile.SampleWidth);
+    ClampSelector(profile.Mode, {SIG_Mode_Off, SIG_Mode_ManualCodes});
+    ClampSelector(profile.SubMode, {0, 2});
+    ClampSelector(profile.LevelCapSelector, {0, 5});
+    ClampSelector(profile.SelectorH, {0, 4});
+    ClampSelector(profile.SelectorJ, {0, 3});
+    ClampSelector(profile.SelectorK, {0, 3});
+    ClampSelector(profile.SelectorL, {0, 1});
+    ClampSelector(profile.SelectorM, {0, 1});
     return profile;
 }
 
@@ -111,6 +106,7 @@ bool CapsLevel(const SIG_Profile& profile) {
 }
 
 std::uint32_t SweepPoints(const SIG_Profile& profile) {
+    // Modes 2 and 4 have no names, but sweep like the modes after them.
     switch (profile.Mode) {
         case 2:
         case SIG_Mode_FrequencySweep:

@@ -15,7 +15,7 @@ namespace {
 
 using enum InstructionCode;
 
-constexpr std::uint16_t kPacketGranuleBytes = 1024;
+constexpr std::uint16_t kVnaPacketSize = 1024;
 
 bool Fits(const VNA_Profile& profile, const VNA_Info& sweep) {
     // The most whose bytes, rounded up to a power of two, still fit a packet.
@@ -27,8 +27,7 @@ bool Fits(const VNA_Profile& profile, const VNA_Info& sweep) {
 
 PacketFormat FormatOf(const VnaHardwareConfig& record) {
     const std::uint32_t needed = std::max(record.fft_bytes, record.sample_bytes + kPacketOverheadBytes);
-    return {.packet_size = kPacketGranuleBytes,
-            .bytes_per_read = DivideRoundingUp(needed, kPacketGranuleBytes) * kPacketGranuleBytes};
+    return {.packet_size = kVnaPacketSize, .bytes_per_read = RoundUpToMultiple(needed, kVnaPacketSize)};
 }
 
 // One sample over and over, which the transmitter turns into a plain carrier.

@@ -3,14 +3,6 @@
 #include "support/numeric.hpp"
 
 namespace vexo {
-namespace {
-
-// As a signed number, so that a host's -1 becomes 0.
-std::uint32_t ClampSelector(std::uint32_t value, std::int32_t max) {
-    return static_cast<std::uint32_t>(Range{0, max}.Clamp(static_cast<std::int32_t>(value)));
-}
-
-}  // namespace
 
 VNA_Profile DefaultVnaProfile(double ref_clock_hz) {
     return {
@@ -36,29 +28,28 @@ bool HasNaN(const VNA_Profile& profile) {
                   profile.Reserved, profile.RefClockFreq);
 }
 
-VNA_Profile VNA_ClampProfile(const VNA_Profile& profile) {
+VNA_Profile VNA_ClampProfile(VNA_Profile profile) {
     constexpr Range kFrequencyHz{1e3, 6e9};
     constexpr Range kLevelDbm{-127.0, 30.0};
-    return {
-        .CWFreq = kFrequencyHz.Clamp(profile.CWFreq),
-        .StartFreq = kFrequencyHz.Clamp(profile.StartFreq),
-        .StopFreq = kFrequencyHz.Clamp(profile.StopFreq),
-        .StepFreq = kFrequencyHz.Clamp(profile.StepFreq),
-        .SourceLevel = kLevelDbm.Clamp(profile.SourceLevel),
-        .LevelL1 = kLevelDbm.Clamp(profile.LevelL1),
-        .LevelL2 = kLevelDbm.max,
-        .LevelL3 = kLevelDbm.max,
-        .LevelL4 = Range{-100.0, kLevelDbm.max}.Clamp(profile.LevelL4),
-        .IFBandwidth = Range{1.0, 1e7}.Clamp(profile.IFBandwidth),
-        .Reserved = Range{0.0, 1e5}.Clamp(profile.Reserved),
-        .RefClockFreq = Range{1e7, 1e8}.Clamp(profile.RefClockFreq),
-        .SyncMode = ClampSelector(profile.SyncMode, 1),
-        .MeasurementMode = ClampSelector(profile.MeasurementMode, 2),
-        .SelectorS1 = ClampSelector(profile.SelectorS1, 1),
-        .SelectorS2 = ClampSelector(profile.SelectorS2, 4),
-        .SelectorS3 = ClampSelector(profile.SelectorS3, 3),
-        .SelectorS4 = ClampSelector(profile.SelectorS4, 3),
-    };
+    profile.CWFreq = kFrequencyHz.Clamp(profile.CWFreq);
+    profile.StartFreq = kFrequencyHz.Clamp(profile.StartFreq);
+    profile.StopFreq = kFrequencyHz.Clamp(profile.StopFreq);
+    profile.StepFreq = kFrequencyHz.Clamp(profile.StepFreq);
+    profile.SourceLevel = kLevelDbm.Clamp(profile.SourceLevel);
+    profile.LevelL1 = kLevelDbm.Clamp(profile.LevelL1);
+    profile.LevelL2 = kLevelDbm.max;
+    profile.LevelL3 = kLevelDbm.max;
+    profile.LevelL4 = Range{-100.0, kLevelDbm.max}.Clamp(profile.LevelL4);
+    profile.IFBandwidth = Range{1.0, 1e7}.Clamp(profile.IFBandwidth);
+    profile.Reserved = Range{0.0, 1e5}.Clamp(profile.Reserved);
+    profile.RefClockFreq = Range{1e7, 1e8}.Clamp(profile.RefClockFreq);
+    ClampSelector(profile.SyncMode, {0, 1});
+    ClampSelector(profile.MeasurementMode, {0, 2});
+    ClampSelector(profile.SelectorS1, {0, 1});
+    ClampSelector(profile.SelectorS2, {0, 4});
+    ClampSelector(profile.SelectorS3, {0, 3});
+    ClampSelector(profile.SelectorS4, {0, 3});
+    return profile;
 }
 
 std::int32_t SamplesOfBothChannels(const VNA_Profile& profile) {

@@ -13,7 +13,7 @@ VNA_Profile DefaultVnaProfile(double ref_clock_hz);
 bool HasNaN(const VNA_Profile& profile);
 
 // The limits are the same on every model.
-VNA_Profile VNA_ClampProfile(const VNA_Profile& profile);
+VNA_Profile VNA_ClampProfile(VNA_Profile profile);
 
 // The samples of both channels together at one point.
 std::int32_t SamplesOfBothChannels(const VNA_Profile& profile);

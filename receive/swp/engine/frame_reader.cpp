@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::uint16_t kOpensRun = 1;
 
-// An instrument spectrum has a value and a position for each point.
-constexpr std::size_t kSpectrumPointBytes = 8;
-
 // The instrument may round a frame up to whole transfers.
 constexpr std::size_t kSparePackets = 8;
 
@@ -88,7 +85,7 @@ bool FrameReader::FitsSetup(const Packet& first) const {
     }
     const std::size_t frame_bytes = setup_.host && first.info.type == PacketType::kRawSamples
                                         ? setup_.host->FrameBytes(block.sample_format)
-                                        : setup_.hop_points * kSpectrumPointBytes;
+                                        : std::size_t{setup_.hop_points} * kSpectrumPointBytes;
     return block.packets_per_frame <= frame_bytes / first.body.size() + kSparePackets;
 }
 

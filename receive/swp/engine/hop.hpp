@@ -14,6 +14,9 @@
 
 namespace vexo {
 
+// A spectrum of the instrument's has a value and a position for each point.
+inline constexpr std::uint32_t kSpectrumPointBytes = sizeof(float) + sizeof(std::uint32_t);
+
 // How many overlapping acquisitions measure each hop under a BandwidthDivider. Each is as many hops wide.
 constexpr std::uint32_t SubBands(std::uint32_t divider) {
     if (divider == BandwidthDivider_Quarters) return 4;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dsp/decibels.hpp"
+#include "receive/common/fft_order.hpp"
 #include "receive/swp/engine/cells.hpp"
 #include "receive/swp/engine/hop.hpp"
 
@@ -29,7 +30,7 @@ public:
     bool InFftOrder() const { return half_ != 0; }
 
     // From an entry as it was sent to its place in the trace, or back.
-    std::size_t Swapped(std::size_t entry) const { return entry < half_ ? entry + half_ : entry - half_; }
+    std::size_t Swapped(std::size_t entry) const { return SwappedPosition(entry, half_); }
 
     void CopyValues(std::span<float> values) const {
         Copy(half_, values.first(half_));
@@ -95,10 +96,9 @@ Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool
     if (trace.levels_db.size() != 2 * per_point) return RC_PacketMismatch;
     if (placed && !payload.HasPositions()) return RC_PacketMismatch;
 
-    const std::uint32_t half = geometry.bins / 2;
     const auto bin_of = [&](std::size_t entry) {
         const std::uint32_t position = payload.HasPositions() ? payload.Position(entry) : 0;
-        return position < half ? position + half : position - half;
+        return SwappedPosition(position, geometry.bins / 2);
     };
     const std::uint32_t first = bin_of(0);
     const std::uint32_t second = bin_of(per_point);

@@ -78,11 +78,10 @@ HopSetup DescribeHops(const SWP_Profile& profile, const HopPlan& hops) {
 }
 
 void DescribeFrames(const DeviceCore& core, const HopPlan& hops, const HopSetup& setup, SWP_TraceInfo& info) {
-    const double tick_s = 1 / static_cast<double>(core.HalfAdcRateHz());
     info.BinsPerPoint = hops.split.bins_per_point;
     info.Decimation = hops.decimation;
     info.FrameSamples = hops.frame_samples;
-    info.FrameTime = hops.decimation * static_cast<double>(hops.frame_samples) * tick_s;
+    info.FrameTime = hops.decimation * static_cast<double>(hops.frame_samples) * core.TickSeconds();
     info.SampleFormat = RawSampleFormat(hops);
     info.DeviceFFT = !setup.host;
 }

@@ -19,9 +19,6 @@ constexpr std::array kDetectorCodes{kPeakSamplePair, kSample, kMaximum, kMinimum
 // Decimation gains bits, which from here on no longer fit in 16.
 constexpr std::uint32_t kWideSampleDecimation = 4;
 
-// A spectrum has a value and a position for each point.
-constexpr std::uint32_t kBytesPerPoint = sizeof(float) + sizeof(std::uint32_t);
-
 // A frame too large for one read comes in smaller parts.
 constexpr std::uint32_t kMaxSingleReadBytes = 2'097'152;
 constexpr std::uint32_t kPartReadBytes = 262'144;
@@ -47,18 +44,16 @@ void WriteTrigger(const SWP_Profile& profile, RxHardwareConfig& record) {
 }
 
 std::uint8_t CorrectionFlags(const IfaCalData& ifa, const SWP_Profile& profile) {
-    constexpr std::uint8_t kBypassBits = 0x0F;
     constexpr std::uint8_t kSmoothedResponse = 0x10;
     const bool smoothed = ifa.HasSmoothedResponse() && profile.RBW > kSmoothedAboveRbwHz;
-    const int own =
-        smoothed ? profile.CalibrationBypass | kSmoothedResponse : profile.CalibrationBypass & kBypassBits;
+    const int own = smoothed ? profile.CalibrationBypass | kSmoothedResponse
+                             : profile.CalibrationBypass & kBypassAllCorrections;
     return static_cast<std::uint8_t>(own | IfTableFlags(ifa));
 }
 
 void WriteReadSizes(std::uint32_t payload_bytes, RxHardwareConfig& record) {
     record.payload_bytes = payload_bytes;
-    record.bytes_per_read =
-        DivideRoundingUp(payload_bytes + kPacketOverheadBytes, kSweepPacketBytes) * kSweepPacketBytes;
+    record.bytes_per_read = RoundUpToMultiple(payload_bytes + kPacketOverheadBytes, kSweepPacketSize);
     record.reads_per_hop = 1;
     if (record.bytes_per_read > kMaxSingleReadBytes) {
         record.bytes_per_read = kPartReadBytes;
@@ -123,7 +118,7 @@ void WriteSweepRecord(const DeviceCore& core, const SWP_Profile& profile, const 
 
     const auto sample_bytes =
         static_cast<std::uint32_t>(hops.frame_samples * BytesPerIqPair(RawSampleFormat(hops)));
-    WriteReadSizes(on_host ? sample_bytes : hops.split.hop_points * kBytesPerPoint, record);
+    WriteReadSizes(on_host ? sample_bytes : hops.split.hop_points * kSpectrumPointBytes, record);
 
     auto settings = record.Load<SweepSettings>();
     settings.combining = combining;

@@ -7,7 +7,7 @@
 namespace vexo {
 
 // Reads are whole multiples of this, and so is the link's transfer size.
-inline constexpr std::uint16_t kSweepPacketBytes = 1024;
+inline constexpr std::uint16_t kSweepPacketSize = 1024;
 
 // The first and last frequency that the instrument tunes to, in whole Hz.
 Range<double> TuningRange(const SWP_Profile& profile, const HopPlan& hops);

@@ -11,7 +11,6 @@ namespace vexo {
 namespace {
 
 constexpr double kMinFrameSamples = 26;
-constexpr std::uint32_t kMinInstrumentFftSize = 32;
 constexpr std::uint32_t kMinHopBins = 16;
 constexpr double kMinPointsInSpan = 100;
 constexpr Range kCloseToRequest{0.8, 1.2};

@@ -88,7 +88,7 @@ Dwell SWP_ComputeDwell(const HostTimings& timings, const HopPlan& hops, const Fr
 
 Dwell SWP_ApplySweepTimeMode(const DeviceCore& core, const SWP_Profile& profile, const HopPlan& hops,
                              double average_count, double acquisitions) {
-    const FrameTimes times(hops, 1 / static_cast<double>(core.HalfAdcRateHz()));
+    const FrameTimes times(hops, core.TickSeconds());
     const bool on_host = HostFftLimit(profile).has_value();
     const bool strongest_frame = profile.FrameDetector == FrameDetector_StrongestFrame;
 
