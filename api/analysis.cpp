@@ -1,3 +1,4 @@
+// Measurements on traces and on audio. None needs a handle.
 #include "vexo/analysis.h"
 
 #include <cstring>
@@ -9,11 +10,11 @@
 #include "dsp/analysis/tones.hpp"
 #include "dsp/smoothing.hpp"
 
-using vexo::Guarded;
+using namespace vexo;
 
 namespace {
 
-vexo::Trace TraceOf(const double* frequencies, const float* levels, uint32_t count) {
+Trace TraceOf(const double* frequencies, const float* levels, uint32_t count) {
     return {{frequencies, count}, {levels, count}};
 }
 
@@ -22,7 +23,7 @@ vexo::Trace TraceOf(const double* frequencies, const float* levels, uint32_t cou
 void DSP_InterceptSpectrum(double start, double stop, const double* frequencies, const float* levels,
                            uint32_t count, double* out_frequencies, float* out_levels, uint32_t* out_count) {
     Guarded({frequencies, levels, out_frequencies, out_levels, out_count}, [&] {
-        const vexo::Trace cut = vexo::DSP_InterceptSpectrum(TraceOf(frequencies, levels, count), start, stop);
+        const Trace cut = vexo::DSP_InterceptSpectrum(TraceOf(frequencies, levels, count), start, stop);
         *out_count = static_cast<uint32_t>(cut.size());
         if (cut.empty()) return;
         std::memmove(out_frequencies, cut.frequencies.data(), cut.frequencies.size_bytes());
@@ -85,7 +86,7 @@ int32_t DSP_TraceAnalysis_ChannelPower(const double* frequencies, const float* l
 
 int32_t DSP_TraceAnalysis_ACPR(const double* frequencies, const float* levels, uint32_t count,
                                const DSP_ACPRConfig* config, DSP_ACPRResult* pairs) {
-    return Guarded({frequencies, levels, config}, [&]() -> vexo::Status {
+    return Guarded({frequencies, levels, config}, [&]() -> Status {
         if (config->AdjacentPairs > 0 && pairs == nullptr) return RC_Failed;
         return vexo::DSP_TraceAnalysis_ACPR(TraceOf(frequencies, levels, count),
                                             {config->CenterFreq, config->Bandwidth, config->RBW},

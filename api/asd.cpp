@@ -1,3 +1,4 @@
+// Analogue modulation and demodulation.
 #include "vexo/asd.h"
 
 #include <algorithm>
@@ -5,8 +6,7 @@
 #include "api/guard.hpp"
 #include "dsp/modulation/asd_state.hpp"
 
-using vexo::Guarded;
-using vexo::WithHandle;
+using namespace vexo;
 
 namespace {
 
@@ -58,7 +58,7 @@ int32_t ASD_GeneratePulseWaveform(AsdState** slot, const ASD_PulseProfile* profi
 
 int32_t ASD_Demodulate_FM(AsdState** slot, const IQStream* stream, uint8_t reset, float* frequencies,
                           double* mean) {
-    return WithHandle(slot, {stream, frequencies, mean}, [&](AsdState& state) -> vexo::Status {
+    return WithHandle(slot, {stream, frequencies, mean}, [&](AsdState& state) -> Status {
         if (stream->IQSampleData == nullptr) return RC_Failed;
         return state.fm_demodulator.ASD_Demodulate_FM(
             *stream, reset != 0, {frequencies, stream->StreamInfo.SamplesPerPacket}, *mean);

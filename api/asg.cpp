@@ -1,18 +1,17 @@
-// The analog signal generator.
+// The analogue signal generator.
 
 #include "vexo/asg.h"
 
 #include "api/device_object.hpp"
 #include "api/guard.hpp"
-#include "transmit/asg/analog_generator.hpp"
+#include "transmit/asg/analogue_generator.hpp"
 
-using vexo::Guarded;
-using vexo::WithHandle;
+using namespace vexo;
 
 int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile) {
     // No device is needed, but an empty slot is a mistake here as everywhere.
     if (slot != nullptr && *slot == nullptr) return RC_Failed;
-    return Guarded({profile}, [&] { *profile = vexo::DefaultAsgProfile(); });
+    return Guarded({profile}, [&] { *profile = DefaultAsgProfile(); });
 }
 
 int32_t ASG_Configuration(DeviceObject** slot, const ASG_Profile* in, ASG_Profile* out, uint32_t* points) {

@@ -1,5 +1,7 @@
 // The factory's calibration scans and production tests.
 
+#include "vexo/cal.h"
+
 #include <algorithm>
 
 #include "api/device_object.hpp"

@@ -1,5 +1,7 @@
 // The power detector.
 
+#include "vexo/det.h"
+
 #include "api/device_object.hpp"
 #include "api/guard.hpp"
 

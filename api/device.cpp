@@ -1,5 +1,7 @@
 // Questions about an open device, and its settings outside any mode.
 
+#include "vexo/device.h"
+
 #include <ctime>
 
 #include "api/device_object.hpp"

@@ -5,8 +5,7 @@
 #include "api/guard.hpp"
 #include "dsp/dsp_state.hpp"
 
-using vexo::Guarded;
-using vexo::WithHandle;
+using namespace vexo;
 
 int32_t DSP_Open(DspState** slot) {
     return Guarded({slot}, [&] { *slot = new DspState; });
@@ -17,13 +16,13 @@ int32_t DSP_Close(DspState** slot) {
 }
 
 int32_t DSP_FFT_DeInit(DSP_FFT_Config* config) {
-    return Guarded({config}, [&] { *config = vexo::kDefaultFftConfig; });
+    return Guarded({config}, [&] { *config = kDefaultFftConfig; });
 }
 
 int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in, DSP_FFT_Config* out,
                               uint32_t* trace_points, double* rbw_ratio) {
     return WithHandle(slot, {in, out, trace_points, rbw_ratio}, [&](DspState& state) {
-        const vexo::SpectrumConverter& converter = state.spectrum.emplace(*in, state.fft_backend);
+        const SpectrumConverter& converter = state.spectrum.emplace(*in, state.fft_backend);
         *out = converter.Config();
         *trace_points = converter.TracePoints();
         *rbw_ratio = converter.RbwRatio();
@@ -40,12 +39,12 @@ int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* f
 }
 
 void DSP_LPF_DeInit(DSP_LPF_Config* config) {
-    Guarded({config}, [&] { *config = vexo::kDefaultLpfConfig; });
+    Guarded({config}, [&] { *config = kDefaultLpfConfig; });
 }
 
 void DSP_LPF_Configuration(DspState** slot, const DSP_LPF_Config* in, DSP_LPF_Config* out) {
     WithHandle(slot, {in, out}, [&](DspState& state) {
-        *out = state.low_pass.emplace(vexo::LowPassFilter::DSP_LPF_Configuration(*in)).Config();
+        *out = state.low_pass.emplace(LowPassFilter::DSP_LPF_Configuration(*in)).Config();
     });
 }
 

@@ -6,7 +6,7 @@
 #include "dsp/window.hpp"
 #include "vexo/dsp.h"
 
-using vexo::Guarded;
+using namespace vexo;
 
 void DSP_GetWindowCoefficient(uint32_t type, int32_t count, double* window) {
     if (count <= 0) return;

@@ -4,8 +4,7 @@
 #include "dsp/dsp_state.hpp"
 #include "vexo/dsp.h"
 
-using vexo::Guarded;
-using vexo::WithHandle;
+using namespace vexo;
 
 int32_t DSP_DDC_DeInit(DSP_DDC_Config* config) {
     return Guarded({config}, [&] { vexo::DSP_DDC_DeInit(*config); });

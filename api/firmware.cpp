@@ -1,3 +1,4 @@
+// The firmware updates. Each opens the instrument itself.
 #include "vexo/firmware.h"
 
 #include "api/guard.hpp"

@@ -1,3 +1,4 @@
+// The GNSS receiver and the disciplined oscillator.
 #include "core/device/gnss.hpp"
 
 #include <tuple>

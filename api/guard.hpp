@@ -1,4 +1,4 @@
-// The C boundary. Every export is one call of Guarded or WithHandle:
+// The C boundary. Every export goes through Guarded or WithHandle:
 //
 //     int32_t SWP_ProfileDeInit(DeviceObject** slot, SWP_Profile* profile) {
 //         return WithHandle(slot, {profile}, [&](DeviceObject& device) { *profile = ...; });

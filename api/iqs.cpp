@@ -1,5 +1,7 @@
 // The IQ stream, and the procedures that rest on it.
 
+#include "vexo/iqs.h"
+
 #include "api/device_object.hpp"
 #include "api/guard.hpp"
 #include "receive/iqs/procedures.hpp"

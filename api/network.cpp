@@ -1,3 +1,4 @@
+// Finding instruments on the network, and giving them addresses. None of it needs a handle.
 #include "vexo/network.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // The real-time spectrum.
 
+#include "vexo/rta.h"
+
 #include "api/device_object.hpp"
 #include "api/guard.hpp"
 

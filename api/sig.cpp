@@ -6,9 +6,7 @@
 #include "api/guard.hpp"
 #include "transmit/sig/level_download.hpp"
 
-using vexo::InstructionCode;
-using vexo::Status;
-using vexo::WithHandle;
+using namespace vexo;
 
 int32_t SIG_ProfileDeInit(DeviceObject** slot, SIG_Profile* profile) {
     return WithHandle(slot, {profile},
@@ -18,7 +16,7 @@ int32_t SIG_ProfileDeInit(DeviceObject** slot, SIG_Profile* profile) {
 int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, SIG_Profile* out, uint32_t* points) {
     return WithHandle(slot, {in, out, points}, [&](DeviceObject& device) {
         const Status status = vexo::SIG_Configuration(device.core, device.sig, *in);
-        if (vexo::WasApplied(status)) {
+        if (WasApplied(status)) {
             *out = device.sig.profile;
             *points = device.sig.points;
         }
@@ -29,7 +27,7 @@ int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, SIG_Profil
 int32_t SIG_SendIQStream(DeviceObject** slot, const void* data, int32_t bytes) {
     return WithHandle(slot, {data}, [&](DeviceObject& device) -> Status {
         if (bytes < 0) return RC_NotSupported;
-        const vexo::Bytes samples(static_cast<const uint8_t*>(data), bytes);
+        const Bytes samples(static_cast<const uint8_t*>(data), bytes);
         return vexo::SIG_SendIQStream(device.core.bus, device.sig, samples);
     });
 }
@@ -42,13 +40,13 @@ int32_t SIG_UpdateHeaderTailSize(DeviceObject** slot, uint32_t* header, uint32_t
 
 int32_t SIG_BusTriggerStart(DeviceObject** slot) {
     return WithHandle(slot, {}, [](DeviceObject& device) {
-        return vexo::Instruct(device.core.bus, device.sig, InstructionCode::Device_TxBusTriggerStart);
+        return Instruct(device.core.bus, device.sig, InstructionCode::Device_TxBusTriggerStart);
     });
 }
 
 int32_t SIG_BusTriggerStop(DeviceObject** slot) {
     return WithHandle(slot, {}, [](DeviceObject& device) {
-        return vexo::Instruct(device.core.bus, device.sig, InstructionCode::Device_TxBusTriggerStop);
+        return Instruct(device.core.bus, device.sig, InstructionCode::Device_TxBusTriggerStop);
     });
 }
 

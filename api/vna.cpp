@@ -7,19 +7,18 @@
 #include "transmit/vna/profile.hpp"
 #include "transmit/vna/readers.hpp"
 
-using vexo::Status;
-using vexo::WithHandle;
+using namespace vexo;
 
 int32_t VNA_ProfileDeInit(DeviceObject** slot, VNA_Profile* profile) {
     return WithHandle(slot, {profile}, [&](DeviceObject& device) {
-        *profile = vexo::DefaultVnaProfile(device.core.calibration.ref_clock_hz);
+        *profile = DefaultVnaProfile(device.core.calibration.ref_clock_hz);
     });
 }
 
 int32_t VNA_Configuration(DeviceObject** slot, const VNA_Profile* in, VNA_Profile* out, VNA_Info* info) {
     return WithHandle(slot, {in, out, info}, [&](DeviceObject& device) {
         const Status status = vexo::VNA_Configuration(device.core, device.sig, device.vna, *in);
-        if (vexo::WasApplied(status)) {
+        if (WasApplied(status)) {
             *out = device.vna.profile;
             *info = device.vna.sweep;
         }

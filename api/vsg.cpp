@@ -6,18 +6,17 @@
 #include "api/guard.hpp"
 #include "transmit/vsg/download.hpp"
 
-using vexo::Status;
-using vexo::WithHandle;
+using namespace vexo;
 
 namespace {
 
 // Has `send` transfer `bytes` from the host's memory, and reports the addresses.
 Status DownloadArrays(DeviceObject& device, size_t bytes, uint32_t& start_address, uint32_t& end_address,
                       const auto& send) {
-    if (bytes > vexo::kMaxTransferBytes) return RC_NotSupported;
+    if (bytes > kMaxTransferBytes) return RC_NotSupported;
     const Status status = send();
     start_address = device.vsg.start_address;
-    end_address = vexo::LastAddressWritten(device.sig);
+    end_address = LastAddressWritten(device.sig);
     return status;
 }
 
@@ -25,14 +24,14 @@ Status DownloadArrays(DeviceObject& device, size_t bytes, uint32_t& start_addres
 
 int32_t VSG_ProfileDeInit(DeviceObject** slot, VSG_Profile* profile) {
     return WithHandle(slot, {profile}, [&](DeviceObject& device) {
-        device.vsg.private_param = vexo::DefaultVsgPrivateParam();
-        *profile = vexo::DefaultVsgProfile(device.core.traits.transmitter);
+        device.vsg.private_param = DefaultVsgPrivateParam();
+        *profile = DefaultVsgProfile(device.core.traits.transmitter);
     });
 }
 
 int32_t VSG_PrivateParamDeInit(DeviceObject** slot, VSG_PrivateParam* params) {
     return WithHandle(slot, {params}, [&](DeviceObject& device) {
-        *params = device.vsg.private_param = vexo::DefaultVsgPrivateParam();
+        *params = device.vsg.private_param = DefaultVsgPrivateParam();
     });
 }
 
@@ -82,7 +81,7 @@ int32_t VSG_Download_IQData(DeviceObject** slot, const int16_t* i, const int16_t
 int32_t VSG_Download_IQData_Interleave(DeviceObject** slot, const void* iq, uint32_t values,
                                        uint32_t* start_address, uint32_t* end_address) {
     return WithHandle(slot, {iq, start_address, end_address}, [&](DeviceObject& device) {
-        const vexo::Bytes data(static_cast<const uint8_t*>(iq), sizeof(int16_t) * values);
+        const Bytes data(static_cast<const uint8_t*>(iq), sizeof(int16_t) * values);
         return DownloadArrays(device, data.size(), *start_address, *end_address,
                               [&] { return vexo::SIG_SendIQStream(device.core.bus, device.sig, data); });
     });

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "dsp/ddc/simd.hpp"
+#include "dsp/simd.hpp"
 
 namespace vexo {
 namespace {

@@ -86,7 +86,7 @@ ReceiverTraits ReceiverOf(Model model) {
 
 TransmitterTraits TransmitterOf(Model model) {
     return {
-        .generates_analog_signals = model.In(30, 39) || model.In(50, 59) || model.In(80, 89),
+        .generates_analogue_signals = model.In(30, 39) || model.In(50, 59) || model.In(80, 89),
         .plays_waveforms = model.In(50, 59) || model.In(80, 89),
         .has_level_calibration = model.Is({33, 80}) || model.In(53, 59),
         .has_network_analyser = model.Is({33}) || model.In(53, 59),

@@ -36,7 +36,7 @@ struct ReceiverTraits {
 };
 
 struct TransmitterTraits {
-    bool generates_analog_signals;
+    bool generates_analogue_signals;
     bool plays_waveforms;
     bool has_level_calibration;
     bool has_network_analyser;

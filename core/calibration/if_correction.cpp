@@ -65,7 +65,7 @@ Response GroupAResponse(const ReceiverCalibration& calibration, const IfHop& hop
 
     const std::int64_t clock_hz = hop.state.ClockTerm1;
     const bool full_clock = clock_hz != 0 && calibration.freq_strategy.AdcRateHz() / clock_hz == 1;
-    const std::int64_t shift = hop.offset_when_decimated && !full_clock ? kDecimatedOffsetPoints : 0;
+    const std::int64_t shift = hop.offsets_decimated_if && !full_clock ? kDecimatedOffsetPoints : 0;
     return {factors, ifa.points, shift, path.LoHighSide()};
 }
 

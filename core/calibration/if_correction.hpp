@@ -15,7 +15,7 @@ struct IfHop {
     DeviceState state{};  // of the hop's packet
     double centre_hz = 0;
     double rbw_hz = 0;
-    bool offset_when_decimated = false;  // a model trait: below the full clock, its IF is off centre
+    bool offsets_decimated_if = false;  // a model trait: below the full clock, its IF is off centre
 };
 
 // Which ends of the tables a trace reached beyond.

@@ -1,7 +1,7 @@
 #include "core/device/receiver_control.hpp"
 
-#include "core/calibration/window_packets.hpp"
 #include "core/device/start_handshake.hpp"
+#include "core/device/window_packets.hpp"
 
 namespace vexo {
 namespace {

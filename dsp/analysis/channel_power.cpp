@@ -74,16 +74,16 @@ Measurement Measure(const Trace& trace, const Channel& channel) {
     if (trace.empty() || !(channel.bandwidth_hz > 0 && channel.rbw_hz > 0)) return {RC_Failed};
     const double reach_hz = channel.bandwidth_hz / 2;
     const auto low =
-        DSP_InterpolateAtFrequency(trace, std::max(channel.center_hz - reach_hz, trace.frequencies.front()));
+        DSP_InterpolateAtFrequency(trace, std::max(channel.centre_hz - reach_hz, trace.frequencies.front()));
     const auto high =
-        DSP_InterpolateAtFrequency(trace, std::min(channel.center_hz + reach_hz, trace.frequencies.back()));
+        DSP_InterpolateAtFrequency(trace, std::min(channel.centre_hz + reach_hz, trace.frequencies.back()));
     if (!low || !high || !(low->position < high->position)) return {RC_TraceEdgeMissing};
     return MeasureBetween(trace, *low, *high, channel.rbw_hz);
 }
 
 DSP_AdjacentChannel DescribeNeighbour(const Channel& channel, const Measurement& measurement,
                                       float main_dbm) {
-    DSP_AdjacentChannel neighbour{.CenterFreq = channel.center_hz, .Bandwidth = channel.bandwidth_hz};
+    DSP_AdjacentChannel neighbour{.CenterFreq = channel.centre_hz, .Bandwidth = channel.bandwidth_hz};
     if (const auto& result = measurement.result) {
         neighbour.Power = result->Power;
         neighbour.RatioDb = result->Power - main_dbm;
@@ -112,7 +112,7 @@ Status DSP_TraceAnalysis_ACPR(const Trace& trace, const Channel& main, double sp
 
     Status status = measurement.status;
     const auto measure_neighbour = [&](double offset_hz) {
-        const Channel channel{main.center_hz + offset_hz, main.bandwidth_hz, main.rbw_hz};
+        const Channel channel{main.centre_hz + offset_hz, main.bandwidth_hz, main.rbw_hz};
         const Measurement neighbour = Measure(trace, channel);
         // A channel that is off the trace must not be hidden by a later one that is on it.
         if (status != RC_TraceEdgeMissing) status = neighbour.status;

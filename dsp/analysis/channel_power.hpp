@@ -9,7 +9,7 @@
 namespace vexo {
 
 struct Channel {
-    double center_hz;
+    double centre_hz;
     double bandwidth_hz;
     // The bandwidth in which each point of the trace was measured.
     double rbw_hz;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dsp/ddc/simd.hpp"
+#include "dsp/simd.hpp"
 
 namespace vexo {
 namespace {

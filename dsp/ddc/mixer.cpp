@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "dsp/angles.hpp"
-#include "dsp/ddc/simd.hpp"
 #include "dsp/oscillator_table.hpp"
+#include "dsp/simd.hpp"
 #include "support/numeric.hpp"
 
 namespace vexo {

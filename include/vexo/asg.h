@@ -1,6 +1,6 @@
 /**
  * @file
- * The analog signal generator: a carrier that stands still, or sweeps in frequency or in level.
+ * The analogue signal generator: a carrier that stands still, or sweeps in frequency or in level.
  */
 #ifndef VEXO_ASG_H
 #define VEXO_ASG_H

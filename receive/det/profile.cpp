@@ -19,11 +19,11 @@ std::uint8_t DetectorCode(std::int32_t detector) {
 }
 
 // A band without a compensated path is sampled as it is, so the bandwidth has to stay clear of 0 Hz.
-std::uint32_t LeastDecimation(const DeviceCore& core, double center_hz) {
+std::uint32_t LeastDecimation(const DeviceCore& core, double centre_hz) {
     constexpr double kClearance = 0.6;  // in sample rates
-    if (core.calibration.freq_strategy.BandAt(center_hz).Path().IsCompensated()) return 1;
+    if (core.calibration.freq_strategy.BandAt(centre_hz).Path().IsCompensated()) return 1;
     for (const std::uint32_t factor : kDecimationFactors) {
-        if (center_hz >= kClearance * static_cast<double>(core.HalfAdcRateHz()) / factor) return factor;
+        if (centre_hz >= kClearance * static_cast<double>(core.HalfAdcRateHz()) / factor) return factor;
     }
     return kDecimationFactors.back();
 }

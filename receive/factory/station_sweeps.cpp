@@ -5,10 +5,10 @@
 namespace vexo {
 namespace {
 
-SWP_Profile CentredProfile(const DeviceCore& core, double center_hz, double span_hz, double rbw_hz) {
+SWP_Profile CentredProfile(const DeviceCore& core, double centre_hz, double span_hz, double rbw_hz) {
     SWP_Profile profile = SWP_ProfileDeInit(core);
     profile.FreqEntryMode = FreqEntryMode_CenterSpan;
-    profile.CenterFreq = center_hz;
+    profile.CenterFreq = centre_hz;
     profile.Span = span_hz;
     profile.RBWMode = RBWMode_Manual;
     profile.RBW = rbw_hz;
@@ -17,9 +17,9 @@ SWP_Profile CentredProfile(const DeviceCore& core, double center_hz, double span
 
 }  // namespace
 
-SWP_Profile IfGainProfile(const DeviceCore& core, double center_hz, double ref_level_dbm,
+SWP_Profile IfGainProfile(const DeviceCore& core, double centre_hz, double ref_level_dbm,
                           std::uint8_t if_gain_column, std::uint8_t if_gain_row) {
-    SWP_Profile profile = CentredProfile(core, center_hz, 20e6, 2e3);
+    SWP_Profile profile = CentredProfile(core, centre_hz, 20e6, 2e3);
     profile.RefLevel = ref_level_dbm;
     profile.IFGainRow = if_gain_row;
     profile.IFGainColumn = if_gain_column;
@@ -31,8 +31,8 @@ SWP_Profile IfGainProfile(const DeviceCore& core, double center_hz, double ref_l
     return profile;
 }
 
-SWP_Profile FreqPrecisionProfile(const DeviceCore& core, double center_hz) {
-    SWP_Profile profile = CentredProfile(core, center_hz, 20e3, 10);
+SWP_Profile FreqPrecisionProfile(const DeviceCore& core, double centre_hz) {
+    SWP_Profile profile = CentredProfile(core, centre_hz, 20e3, 10);
     profile.RefLevel = 0;
     profile.VBWMode = VBWMode_Equal;
     profile.VBW = profile.RBW;

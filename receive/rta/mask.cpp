@@ -24,9 +24,9 @@ BinGrid GridOf(const RxHardwareConfig& record) {
     const auto sample_rate_hz = static_cast<std::uint32_t>(record.adc_clock_hz / 2);
     const double width_hz =
         static_cast<double>(settings.valid_bins) / settings.fft_size * sample_rate_hz / record.decimation;
-    const auto center_hz = static_cast<double>(record.center_freq);
+    const auto centre_hz = static_cast<double>(record.center_freq);
     return {.bins = settings.valid_bins,
-            .span_hz = {center_hz - width_hz / 2, center_hz + width_hz / 2},
+            .span_hz = {centre_hz - width_hz / 2, centre_hz + width_hz / 2},
             .step_hz = width_hz / (settings.valid_bins - 1)};
 }
 

@@ -48,7 +48,7 @@ public:
         constexpr std::uint16_t kPadding = 0;
         Build(EthOp_ReadDataPacket, format.bytes_per_read, kHeaderBytes, kTrailerBytes, format.packet_size,
               kPadding, kHeaderSync, kTrailerSync);
-        if (request.transfer_mode) Append(*request.transfer_mode);
+        if (request.trigger_mode) Append(*request.trigger_mode);
         if (request.packets) Append(*request.packets);
         return bytes_;
     }

@@ -9,8 +9,8 @@ void PacketRequests::Reset() {
     stream_requested_ = interrupted_ = frame_owed_ = false;
 }
 
-void PacketRequests::SetStream(std::uint32_t transfer_mode, std::uint32_t packets_per_request) {
-    transfer_mode_ = transfer_mode;
+void PacketRequests::SetStream(std::uint32_t trigger_mode, std::uint32_t packets_per_request) {
+    trigger_mode_ = trigger_mode;
     packets_per_request_ = packets_per_request;
 }
 
@@ -29,9 +29,9 @@ std::optional<EthPacketRequest> PacketRequests::BeforeRead() {
     }
     sweep_request_due_ = stream_requested_ = true;
     const bool due = std::exchange(stream_request_due_, false);
-    if (transfer_mode_ == 0) return BeforeCountedRead(due);
+    if (trigger_mode_ == 0) return BeforeCountedRead(due);
     if (!due) return std::nullopt;
-    return EthPacketRequest{.transfer_mode = transfer_mode_};
+    return EthPacketRequest{.trigger_mode = trigger_mode_};
 }
 
 std::optional<EthPacketRequest> PacketRequests::BeforeCountedRead(bool due) {
@@ -48,7 +48,7 @@ std::optional<EthPacketRequest> PacketRequests::BeforeCountedRead(bool due) {
         countdown_ = due ? std::int64_t{packets_per_request_} : countdown_ - 1;
     }
     if (!due) return std::nullopt;
-    return EthPacketRequest{.transfer_mode = transfer_mode_, .packets = packets_per_request_};
+    return EthPacketRequest{.trigger_mode = trigger_mode_, .packets = packets_per_request_};
 }
 
 void PacketRequests::NoteSkippedFrame() {

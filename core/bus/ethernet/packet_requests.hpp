@@ -10,7 +10,7 @@ namespace vexo {
 // What follows the packet format in a request: nothing for a sweep, one field for a stream without end, and
 // both for a counted one.
 struct EthPacketRequest {
-    std::optional<std::uint32_t> transfer_mode;
+    std::optional<std::uint32_t> trigger_mode;
     std::optional<std::uint32_t> packets;
 };
 
@@ -19,7 +19,7 @@ struct EthPacketRequest {
 class PacketRequests {
 public:
     void Reset();
-    void SetStream(std::uint32_t transfer_mode, std::uint32_t packets_per_request);
+    void SetStream(std::uint32_t trigger_mode, std::uint32_t packets_per_request);
     void ExpectInterruption();
 
     // A request does not say which form it has. Both ends go by the last receiver record that was sent.
@@ -51,7 +51,7 @@ private:
     bool stream_requested_ = false;
     bool interrupted_ = false;
     bool frame_owed_ = false;
-    std::uint32_t transfer_mode_ = 0;
+    std::uint32_t trigger_mode_ = 0;
     std::uint32_t packets_per_request_ = 0;
     std::int64_t countdown_ = 0;  // 1 when the last packet of a counted request has been read
 };

@@ -160,7 +160,7 @@ std::uint32_t FlattenIfResponse(const DeviceCore& core, const PacketInfo& packet
     const IfHop hop{.state = packet.state,
                     .centre_hz = HopGeometry(packet, core.traits.firmware, hop_span_hz).centre_hz,
                     .rbw_hz = rbw_hz,
-                    .offset_when_decimated = core.traits.receiver.offsets_decimated_if};
+                    .offsets_decimated_if = core.traits.receiver.offsets_decimated_if};
     return DSP_IFCalibration(core.calibration, hop, frequencies_hz, trace);
 }
 

@@ -169,9 +169,9 @@ TEST(IfCorrection, ShiftsMirrorsAndClampsTheIndex) {
         {only_a, {}, -1024.5, 0, 1 | 4},
         {only_a, {}, 1e30, 2047, 2 | 8},
         {only_a, {{.BandAndPathWord = 1 << 27}}, 10, 1013, 0},
-        {only_a, {.state = {.ClockTerm1 = 4'096'000'000}, .offset_when_decimated = true}, 0, 1024, 0},
-        {only_a, {.state = {.ClockTerm1 = 2'048'000'000}, .offset_when_decimated = true}, 700, 2047, 2},
-        {only_a, {.offset_when_decimated = true}, 0, 1434, 0},
+        {only_a, {.state = {.ClockTerm1 = 4'096'000'000}, .offsets_decimated_if = true}, 0, 1024, 0},
+        {only_a, {.state = {.ClockTerm1 = 2'048'000'000}, .offsets_decimated_if = true}, 700, 2047, 2},
+        {only_a, {.offsets_decimated_if = true}, 0, 1434, 0},
         {only_b, {{.Temperature = 3000}}, 0, 1026, 0},
         {only_b, {{.Temperature = 3000, .BandAndPathWord = 1 << 29}}, 10, 1015, 0},
     };

@@ -1,4 +1,4 @@
-// The analog generator: a small view of the signal source, with no state of its own.
+// The analogue generator: a small view of the signal source, with no state of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/calibration/window_packets.hpp"
+#include "core/device/window_packets.hpp"
 
 #include <gtest/gtest.h>
 

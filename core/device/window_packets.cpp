@@ -4,7 +4,7 @@
 //     bytes 1-12  the first four coefficients, 24 bits each
 //     then        as many differences as the first 96-byte packet holds, zeros for any that are lacking
 //     then        if there are more: 0xFF up to the end of that packet, and the rest of them
-#include "core/calibration/window_packets.hpp"
+#include "core/device/window_packets.hpp"
 
 #include <algorithm>
 #include <cstdlib>

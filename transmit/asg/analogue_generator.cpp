@@ -1,4 +1,4 @@
-#include "transmit/asg/analog_generator.hpp"
+#include "transmit/asg/analogue_generator.hpp"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +88,7 @@ ASG_Profile DefaultAsgProfile() {
 Status ASG_Configuration(DeviceCore& core, SigState& source, const ASG_Profile& in, ASG_Profile& out,
                          std::uint32_t& points) {
     Bus_ExpectInterruption(core.bus);
-    if (!core.traits.transmitter.generates_analog_signals) return RC_ModelNotSupported;
+    if (!core.traits.transmitter.generates_analogue_signals) return RC_ModelNotSupported;
 
     const Status status = SIG_Configuration(core, source, ToSigProfile(core, in));
     if (WasApplied(status)) {
