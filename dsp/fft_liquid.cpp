@@ -17,8 +17,7 @@ constexpr std::size_t kLargestPlannedPrime = 4096;
 // liquid-dsp counts in 32 bits, and a chirp transform needs up to four times its own size.
 constexpr std::size_t kLargestSize = std::size_t{1} << 30;
 
-// fft_create_plan is liquid-dsp's own code even where it was built with FFTW, whose planner would need a
-// lock.
+// fft_create_plan is liquid-dsp's own code even in a build with FFTW, whose planner would need a lock.
 class LiquidPlan final : public FftPlan {
 public:
     explicit LiquidPlan(std::size_t size)

@@ -1,4 +1,4 @@
-// What lies behind Fft. Nothing outside the transform's own files includes this.
+// What lies behind Fft: one kind of plan for each library that can compute a transform.
 #pragma once
 
 #include <complex>

@@ -11,10 +11,10 @@ struct HostTimings {
     static constexpr std::uint32_t kSmallestFft = 32;
     static constexpr std::uint32_t kMixerSamples = 1000;
 
-    std::array<double, 13> fft_s{};         // Filling and transforming 32, 64 ... 131,072 points.
-    std::array<double, 13> decimation_s{};  // Making one output sample at a factor of 1, 2 ... 4096.
-    double mixer_s = 0;                     // Mixing kMixerSamples.
-    double filter_s = 0;                    // 161 samples through a Gaussian filter of 161 taps.
+    std::array<double, 13> fft_s{};         // filling and transforming 32, 64 ... 131,072 points
+    std::array<double, 13> decimation_s{};  // making one output sample at a factor of 1, 2 ... 4096
+    double mixer_s = 0;                     // mixing kMixerSamples
+    double filter_s = 0;                    // 161 samples through a Gaussian filter of 161 taps
 
     // These round their argument down to a power of two. Beyond the table, each doubling takes a transform
     // four times as long, and the decimator, which reads twice as many samples, twice as long.

@@ -77,8 +77,7 @@ void Bus_SetPacketRequests(Bus& bus, std::uint32_t trigger_mode, std::uint32_t p
 // Before a command that interrupts the packets: keeps those under way, and asks anew after them.
 void Bus_ExpectInterruption(Bus& bus);
 
-// How many packets have been discarded so far because they came ahead of a command's answer. 0 on other
-// links.
+// The packets discarded so far because they came ahead of a command's answer. 0 on other links.
 std::uint64_t Bus_DroppedPackets(const Bus& bus);
 
 }  // namespace vexo

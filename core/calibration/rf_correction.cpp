@@ -168,7 +168,7 @@ float CompensatedRfCorrectionDb(const ReceiverCalibration& calibration, const De
 }
 
 float AmplitudeScale(float rf_correction_db) {
-    // The curves are measured on the instrument's spectra. These two carry them over to raw samples.
+    // The curves are measured on the instrument's spectra. Raw samples have 8 bits fewer, and no window.
     constexpr double kEightBitsDb = 48.1308036;
     return static_cast<float>(std::pow(10.0, (rf_correction_db - kFlatTopLossDb + kEightBitsDb) / 20));
 }

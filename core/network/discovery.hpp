@@ -12,8 +12,8 @@
 namespace vexo {
 
 struct Discovery {
-    std::vector<NetworkDeviceRecord> devices;  // At most VEXO_MAX_NETWORK_DEVICES.
-    IPConfig heard_on;                         // The host's end.
+    std::vector<NetworkDeviceRecord> devices;  // at most VEXO_MAX_NETWORK_DEVICES
+    IPConfig heard_on;                         // the host's end
 };
 
 // Nothing if the datagram is cut short, lists too many devices or fails its CRC.

@@ -14,13 +14,12 @@ enum class NetCfgType : std::uint8_t { kData = 1, kDataAck = 3, kCompletion = 5,
 struct NetCfgPacket {
     NetCfgType type{};
     std::uint64_t device_id = 0;
-    std::vector<std::uint8_t> payload;  // Only a data packet needs one.
+    std::vector<std::uint8_t> payload;  // only a data packet needs one
 };
 
 std::vector<std::uint8_t> EncodeNetCfgPacket(const NetCfgPacket& packet);
 
-// Nothing if the length field disagrees with the datagram, the payload is longer than a request, or the
-// CRC fails.
+// Nothing if the length field is false, the payload is longer than a request, or the CRC fails.
 std::optional<NetCfgPacket> DecodeNetCfgPacket(Bytes datagram);
 
 struct NetCfgRequest {

@@ -15,7 +15,7 @@ namespace vexo {
 struct Datagram {
     std::vector<std::uint8_t> bytes;
     IPv4 sender{};
-    std::string interface;  // As it was given to UdpPort::Listen.
+    std::string interface;  // as it was given to UdpPort::Listen
 };
 
 // One UDP port number, open on any number of interfaces and served on the calling thread.

@@ -11,8 +11,7 @@ namespace vexo {
 struct Channel {
     double centre_hz;
     double bandwidth_hz;
-    // The bandwidth in which each point of the trace was measured.
-    double rbw_hz;
+    double rbw_hz;  // the bandwidth in which each point of the trace was measured
 };
 
 Status DSP_TraceAnalysis_ChannelPower(const Trace& trace, const Channel& channel,

@@ -14,8 +14,8 @@ constexpr int kWordBits = 64;
 
 // Each running sum widens the values. This says where to drop low bits so that the next sum still fits.
 struct Scaling {
-    std::array<int, CicDecimator::kOrder> shifts{};  // To the right, after each sum.
-    float gain = 1;                                  // Brings the last sum back to the input's scale.
+    std::array<int, CicDecimator::kOrder> shifts{};  // to the right, after each sum
+    float gain = 1;                                  // brings the last sum back to the input's scale
 };
 
 int SampleBits(std::uint32_t format) {

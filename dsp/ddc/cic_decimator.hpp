@@ -30,9 +30,9 @@ private:
     using Integrators = std::array<std::array<std::uint64_t, 2>, kOrder>;
 
     Integrators integrators_{};
-    std::vector<Integrators> look_back_;  // A ring of their last `factor` values.
-    std::size_t position_ = 0;            // In the ring, and so in the current group of `factor` samples.
-    Sample pending_;                      // The group's output, given once the group is complete.
+    std::vector<Integrators> look_back_;  // a ring of their last `factor` values
+    std::size_t position_ = 0;            // in the ring, and so in the current group of `factor` samples
+    Sample pending_;                      // the group's output, given once the group is complete
 };
 
 }  // namespace vexo

@@ -31,7 +31,7 @@ private:
     std::optional<FirDecimator> first_;
     std::optional<CicDecimator> middle_;
     std::optional<FirDecimator> last_;
-    std::vector<Sample> output_;  // The first stage writes it, and the others work on it in place.
+    std::vector<Sample> output_;  // the first stage writes it, and the others work on it in place
 };
 
 }  // namespace vexo

@@ -25,8 +25,8 @@ public:
 
 private:
     std::size_t factor_;
-    std::vector<Sample> taps_;    // Each tap twice, to line up with I and Q.
-    std::vector<Sample> window_;  // The samples that the next outputs are made of, oldest first.
+    std::vector<Sample> taps_;    // each tap twice, to line up with I and Q
+    std::vector<Sample> window_;  // the samples that the next outputs are made of, oldest first
     std::size_t filled_ = 0;
 };
 

@@ -34,7 +34,7 @@ private:
     std::uint32_t phase_ = 0;
     std::uint32_t phase_step_ = 0;
     std::uint32_t input_format_ = IQDataFormat_Float;
-    std::vector<Sample> oscillator_;  // One turn of (cos, sin): 2 MiB, so the first run builds it.
+    std::vector<Sample> oscillator_;  // one turn of (cos, sin): 2 MiB, so the first run builds it
     std::vector<Sample> output_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-// Two arrays of one length, and of that of the modulating `signal` where there is one.
+// Two arrays of one length, which is also that of the modulating `signal` where there is one.
 struct IqArrays {
     std::span<std::int16_t> i;
     std::span<std::int16_t> q;
@@ -25,8 +25,7 @@ public:
                                 std::span<float> signal, IqArrays out);
 
 private:
-    // Made when first needed: it takes 2 MiB.
-    std::vector<std::complex<float>> table_;
+    std::vector<std::complex<float>> table_;  // 2 MiB, so the first run builds it
     std::size_t index_ = 0;
 };
 

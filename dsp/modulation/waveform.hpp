@@ -7,12 +7,10 @@
 namespace vexo {
 
 struct Waveform {
-    // A WaveType.
-    std::uint32_t type;
+    std::uint32_t type;  // a WaveType
     double frequency_hz;
     double sample_rate_hz;
-    // 1 starts from phase 0.
-    std::int32_t reset;
+    std::int32_t reset;  // 1 starts from phase 0
 };
 
 // The modulating signal. Each call continues the last.

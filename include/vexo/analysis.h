@@ -32,6 +32,7 @@ enum SmoothMethod {
 /**
  * Smooths `levels` in place from index `start` on, by a ::SmoothMethod. `window` counts points and shrinks
  * at the ends; `order` is the polynomial's. An unknown method or a window of 0 changes nothing.
+ *
  * @return ::RC_Failed, with nothing changed, if no polynomial of that order can be fitted.
  */
 VEXO_API int32_t DSP_TraceSmooth(float* levels, uint32_t count, int32_t method, uint32_t start,
@@ -61,6 +62,7 @@ VEXO_ASSERT_SIZE(DSP_IM3Result, 56);
 /**
  * Measures third-order intermodulation. A tone is a peak after which the trace falls by more than 70 dB.
  * Point 0 stands in for a tone that is missing, so check `Tone1Freq` and `Tone2Freq`.
+ *
  * @return ::RC_Failed for fewer than two points, or for a lone tone in the upper half of the trace.
  */
 VEXO_API int32_t DSP_TraceAnalysis_IM3(const double* frequencies, const float* levels, uint32_t count,
@@ -81,6 +83,7 @@ VEXO_ASSERT_SIZE(DSP_IM2Result, 48);
 
 /**
  * Measures second-order intermodulation between the two highest peaks of a trace that starts at 0 Hz.
+ *
  * @return ::RC_Failed without two peaks; ::RC_TraceEdgeMissing if their sum lies beyond the trace.
  */
 VEXO_API int32_t DSP_TraceAnalysis_IM2(const double* frequencies, const float* levels, uint32_t count,
@@ -91,8 +94,9 @@ VEXO_API int32_t DSP_TraceAnalysis_IM2(const double* frequencies, const float* l
  * `offset_count` offsets, in dB and not scaled to 1 Hz. A positive offset between two points reads the
  * lower. Any other is rounded to a point towards the carrier, and reads the point above that. With no
  * offsets, `offsets` and `dbc` may be null.
- * @return ::RC_Failed for fewer than three points; ::RC_TraceEdgeMissing if an offset is off the trace,
- *         which then reads 0 while the others are valid.
+ *
+ * @return ::RC_Failed for fewer than three points; ::RC_TraceEdgeMissing if an offset is off the trace, which
+ * then reads 0 while the others are valid.
  */
 VEXO_API int32_t DSP_TraceAnalysis_PhaseNoise(const double* frequencies, const float* levels,
                                               const double* offsets, uint32_t count, uint32_t offset_count,
@@ -119,8 +123,9 @@ VEXO_ASSERT_SIZE(DSP_XdBResult, 64);
 
 /**
  * Finds where the trace first falls `x_db` below its peak on either side.
+ *
  * @return -1, -2 or -3 if it never does on the left, on the right or on both sides. The result is then
- *         written with the trace's end as that edge. An empty trace gives -1 and no result.
+ * written with the trace's end as that edge. An empty trace gives -1 and no result.
  */
 VEXO_API int32_t DSP_TraceAnalysis_XdBBW(const double* frequencies, const float* levels, uint32_t count,
                                          float x_db, DSP_XdBResult* result);
@@ -144,6 +149,7 @@ VEXO_ASSERT_SIZE(DSP_OBWResult, 72);
 /**
  * Finds the occupied bandwidth: the band that holds `ratio` of the power, such as 0.99, and leaves equal
  * shares on its two sides. A ratio that is not between 0 and 1 gives the whole trace.
+ *
  * @return ::RC_Failed if the trace is empty, or its power is 0 or not finite.
  */
 VEXO_API int32_t DSP_TraceAnalysis_OBW(const double* frequencies, const float* levels, uint32_t count,
@@ -167,9 +173,10 @@ VEXO_ASSERT_SIZE(DSP_ChannelPowerResult, 32);
 /**
  * Sums the power in as much of a channel as the trace covers. `rbw` is the bandwidth in which each
  * point's level was measured.
+ *
  * @return ::RC_TraceEdgeMissing if the channel is off the trace. ::RC_Failed for an empty trace or a
- *         bandwidth that is not positive; and, with the result written, for a channel around a single
- *         point, whose peak is then its stronger edge.
+ * bandwidth that is not positive; and, with the result written, for a channel around a single point, whose
+ * peak is then its stronger edge.
  */
 VEXO_API int32_t DSP_TraceAnalysis_ChannelPower(const double* frequencies, const float* levels,
                                                 uint32_t count, double center, double bandwidth, double rbw,
@@ -211,9 +218,10 @@ VEXO_ASSERT_SIZE(DSP_ACPRResult, 120);
 
 /**
  * Measures adjacent-channel power into `AdjacentPairs` records, the nearest pair first.
+ *
  * @return What DSP_TraceAnalysis_ChannelPower() gives for the main channel, if that has no result or no
- *         neighbours. ::RC_TraceEdgeMissing if a neighbour is off the trace: its measurements read 0 and
- *         the rest are valid. Otherwise what it gives for the highest neighbour.
+ * neighbours. ::RC_TraceEdgeMissing if a neighbour is off the trace: its measurements read 0 and the rest are
+ * valid. Otherwise what it gives for the highest neighbour.
  */
 VEXO_API int32_t DSP_TraceAnalysis_ACPR(const double* frequencies, const float* levels, uint32_t count,
                                         const DSP_ACPRConfig* config, DSP_ACPRResult* pairs);

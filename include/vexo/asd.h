@@ -21,11 +21,10 @@ VEXO_API void ASD_Close(AsdState** slot);
 
 /** Shapes of the modulating signal. Any other value gives zeros. */
 enum WaveType {
-    WaveType_Sine = 0,     /**< From -1 to 1. */
-    WaveType_Cosine = 1,   /**< From -1 to 1. */
-    WaveType_Sawtooth = 2, /**< Rises from -0.5 to 0.5. */
-    WaveType_Triangle =
-        3, /**< From -0.5 to 0.5, at half the frequency. A fall in progress keeps its slope. */
+    WaveType_Sine = 0,      /**< From -1 to 1. */
+    WaveType_Cosine = 1,    /**< From -1 to 1. */
+    WaveType_Sawtooth = 2,  /**< Rises from -0.5 to 0.5. */
+    WaveType_Triangle = 3,  /**< From -0.5 to 0.5, at half the frequency. A fall begun keeps its slope. */
     WaveType_Quadrature = 5 /**< Two in one value: (floor(16384 cos x) + sin x / 4) / 16384. */
 };
 
@@ -92,6 +91,7 @@ VEXO_API int32_t ASD_GeneratePulseWaveform(AsdState** slot, const ASD_PulseProfi
  * Writes the offset from the centre frequency of each of the `SamplesPerPacket` pairs of `stream`, and
  * their mean. A `reset` other than 0 says that the block does not continue the last one: the first
  * frequency then means nothing and stays out of the mean. The mean of no values is 0.
+ *
  * @return -8 if the samples are in no ::IQDataFormat.
  */
 VEXO_API int32_t ASD_Demodulate_FM(AsdState** slot, const IQStream* stream, uint8_t reset, float* frequencies,

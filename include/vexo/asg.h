@@ -28,7 +28,7 @@ typedef struct ASG_Profile {
     double DwellTime;          /**< Time on each point of a sweep. */
     double RefClockFreq;       /**< Frequency of the reference clock. */
     uint32_t SyncMode;         /**< Reference synchronisation. Comes back as the state found, 0 or 1. */
-    uint32_t LevelCapSelector; /**< 0 to 5. With 1 or 5 the level stays within the receiver's `RefLevel`. */
+    uint32_t LevelCapSelector; /**< 0 to 5. 1 and 5 keep the level within the receiver's `RefLevel`. */
     uint32_t GeneratorMode;    /**< An ::ASG_GeneratorMode. */
     uint32_t SweepShape;       /**< 0 to 2; passed to the instrument. */
     uint32_t SelectorJ;        /**< 0 to 3; passed to the instrument. */
@@ -43,6 +43,7 @@ VEXO_API int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile);
  * Applies `in` and reports the result in `out`, which may be the same record, and the length of the sweep
  * in `points`. A receive mode may be running. Models 50 to 59 have one clock for both halves: once their
  * receiver has been configured, its `RefClockFreq` and `SyncMode` serve in place of the profile's.
+ *
  * @return ::RC_ModelNotSupported on a model without a transmitter; else as SIG_Configuration().
  */
 VEXO_API int32_t ASG_Configuration(DeviceObject** slot, const ASG_Profile* in, ASG_Profile* out,

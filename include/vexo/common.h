@@ -24,23 +24,23 @@
  * instrument's that has no name here. Anything but 0 is a failure, except where it says "warning".
  */
 typedef enum ApiReturnCode {
-    RC_Ok = 0,                      /**< Success. */
-    RC_Failed = -1,                 /**< No link, a failed data transfer, or an unusable argument. */
-    RC_TraceEdgeMissing = -2,       /**< A crossing or a frequency that an analysis needs is off the trace. */
-    RC_RFCalFileMissing = -3,       /**< No usable RF calibration file; for an x-dB bandwidth, no edge. */
-    RC_IFCalFileMissing = -4,       /**< No usable IF calibration file or measurement correction file. */
-    RC_ModelSetupFailed = -6,       /**< The model's limits could not be set up. */
-    RC_StrategyDownloadFailed = -7, /**< The frequency or gain strategy did not reach the instrument. */
-    RC_BusTransferFailed = -8,      /**< An instruction or a register query failed. */
-    RC_PacketMismatch = -9,         /**< A data packet is damaged, foreign, or not what was configured. */
-    RC_PacketTimeout = -10,         /**< No data packet came in time. */
-    RC_DeviceNotReady = -11,        /**< The instrument did not take a control step. */
-    RC_OverRange = -12,             /**< Warning: the input is overdriven. The data is delivered. */
-    RC_StatusBit0Clear = -15,       /**< The instrument reports a fault: status bit 0 is clear. */
-    RC_StatusBit3Clear = -16,       /**< The instrument reports a fault: status bit 3 is clear. */
-    RC_StatusBit2Clear = -17,       /**< The instrument reports a fault: status bit 2 is clear. */
-    RC_StatusBit1Clear = -18,       /**< Status bit 1 is clear; from a factory scan, any of bits 0 to 3. */
-    RC_StatusBit8Clear = -19,       /**< The instrument reports a fault: status bit 8 is clear. */
+    RC_Ok = 0,                         /**< Success. */
+    RC_Failed = -1,                    /**< No link, a failed data transfer, or an unusable argument. */
+    RC_TraceEdgeMissing = -2,          /**< What an analysis needs to find is off the trace. */
+    RC_RFCalFileMissing = -3,          /**< No usable RF calibration file; for an x-dB bandwidth, no edge. */
+    RC_IFCalFileMissing = -4,          /**< No usable IF calibration file or measurement correction file. */
+    RC_ModelSetupFailed = -6,          /**< Never returned: setting up a model's limits cannot fail. */
+    RC_StrategyDownloadFailed = -7,    /**< The frequency or gain strategy did not reach the instrument. */
+    RC_BusTransferFailed = -8,         /**< An instruction or a register query failed. */
+    RC_PacketMismatch = -9,            /**< A data packet is damaged, foreign, or not what was configured. */
+    RC_PacketTimeout = -10,            /**< No data packet came in time. */
+    RC_DeviceNotReady = -11,           /**< The instrument did not take a control step. */
+    RC_OverRange = -12,                /**< Warning: the input is overdriven. The data is delivered. */
+    RC_StatusBit0Clear = -15,          /**< The instrument reports a fault: status bit 0 is clear. */
+    RC_StatusBit3Clear = -16,          /**< The instrument reports a fault: status bit 3 is clear. */
+    RC_StatusBit2Clear = -17,          /**< The instrument reports a fault: status bit 2 is clear. */
+    RC_StatusBit1Clear = -18,          /**< Status bit 1 is clear; from a factory scan, any of bits 0 to 3. */
+    RC_StatusBit8Clear = -19,          /**< The instrument reports a fault: status bit 8 is clear. */
     RC_FirmwareFileOpenFailed = -20,   /**< The firmware image could not be read. */
     RC_FirmwareStartFailed = -21,      /**< The loader did not accept the start of an update. */
     RC_FirmwareEraseTimeout = -22,     /**< The FPGA loader never finished erasing. */
@@ -241,8 +241,8 @@ typedef struct IQS_Profile {
     uint8_t IFGainRow;       /**< Row of the IF gain table. */
     uint8_t IFGainColumn;    /**< Column of the IF gain table. */
     uint8_t Spare1;          /**< Not used. */
-    int32_t SyncMode;    /**< Multi-device synchronisation, 0 to 3. 0 and 1 come back as the state found. */
-    double RefClockFreq; /**< Frequency of the reference clock. */
+    int32_t SyncMode;        /**< Synchronisation, 0 to 3. 0 and 1 come back as the state found. */
+    double RefClockFreq;     /**< Frequency of the reference clock. */
     uint8_t RefClockSelect;  /**< 0 or 1; passed to the instrument. */
     uint32_t Reserved1;      /**< Comes back as 0. */
     uint64_t Reserved2;      /**< Comes back as 0. */
@@ -276,11 +276,11 @@ VEXO_ASSERT_SIZE(IQS_StreamInfo, 56);
 
 /** One block of IQ samples, with all that is needed to interpret it. */
 typedef struct IQStream {
-    void* IQSampleData;  /**< In `Profile.DataFormat`. The function that set it says how long it lives. */
-    float SampleScale;   /**< Volts per unit: dBm = 10 log10(20 (I^2 + Q^2) SampleScale^2). */
-    float PeakPower;     /**< Level of the block's strongest sample. */
-    uint32_t PeakIndex;  /**< Index of that sample. */
-    IQS_Profile Profile; /**< The profile in force. */
+    void* IQSampleData;             /**< In `Profile.DataFormat`. Whatever set it says how long it lives. */
+    float SampleScale;              /**< Volts per unit: dBm = 10 log10(20 (I^2 + Q^2) SampleScale^2). */
+    float PeakPower;                /**< Level of the block's strongest sample. */
+    uint32_t PeakIndex;             /**< Index of that sample. */
+    IQS_Profile Profile;            /**< The profile in force. */
     IQS_StreamInfo StreamInfo;      /**< Rate and size of the block. */
     struct TriggerInfo TriggerInfo; /**< The block's trigger events. */
     struct DeviceInfo DeviceInfo;   /**< The instrument that took it. */

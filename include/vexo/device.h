@@ -117,8 +117,7 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
 /**
  * Measures the reference clock against `count` pulses that come `interval` seconds apart. They are taken from
  * trigger source 9 if `trigger_select` is 1, and else from the trigger input. `*ref_clock` is 10 MHz for an
- * exact clock. With `write` 1 it goes into the instrument's own RF calibration file, and becomes the default
- * `RefClockFreq`.
+ * exact clock. With `write` 1 it becomes the default `RefClockFreq`, in the instrument's own RF file too.
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *

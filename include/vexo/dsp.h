@@ -59,6 +59,7 @@ VEXO_API int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in
  * Computes the spectrum of `stream`, which must hold `SamplePts` pairs or `FFTSize`, whichever is fewer.
  * Each array receives `trace_points` values. The frequencies span the kept band from end to end, so they
  * lie up to one point above the bins. Samples in an unknown format count as silence.
+ *
  * @return ::RC_Failed before DSP_FFT_Configuration().
  */
 VEXO_API int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies,
@@ -106,8 +107,7 @@ VEXO_API void DSP_LPF_Execute_Real(DspState** slot, const float* in, float* out)
 
 /**
  * Filters `Points` IQ pairs; an unknown format counts as ::IQDataFormat_Float. `out` becomes a copy of
- * `in` that points at `float` pairs, which live until the handle's next call of this function or of
- * DSP_LPF_Configuration().
+ * `in` that points at `float` pairs, which live until the handle's next such call or DSP_LPF_Configuration().
  */
 VEXO_API void DSP_LPF_Execute_Complex(DspState** slot, const IQStream* in, IQStream* out);
 
@@ -125,13 +125,13 @@ typedef struct DSP_DDC_Config {
 } DSP_DDC_Config;
 VEXO_ASSERT_SIZE(DSP_DDC_Config, 32);
 
-/** Fills in the defaults: 1 MHz, 50 MS/s and 16,242 samples. `DecimateFactor` has none and is left as it is.
- */
+/** Fills in the defaults: 1 MHz, 50 MS/s and 16,242 samples. `DecimateFactor` is left as it is. */
 VEXO_API int32_t DSP_DDC_DeInit(DSP_DDC_Config* config);
 
 /**
  * Sets the down-converter up and starts a new stream. A factor that is not a power of two adds a resampler,
  * which takes tens of milliseconds to design and is much slower to run.
+ *
  * @return ::RC_DecimationFactorInvalid for a factor outside its range, exactly 1 included. The down-converter
  * is then ready all the same, with the factor in `out`: 1 or 65536.
  */
@@ -149,6 +149,7 @@ VEXO_API int32_t DSP_DDC_Reset(DspState** slot);
  * `DSP_DDC_` call on this handle. With no offset and a factor of 1, `out` is simply `in`.
  *
  * Factors from 128 up work in fixed point, in steps of 1/256: scale float input like 16-bit samples.
+ *
  * @return ::RC_SampleFormatInvalid for an unknown `Profile.DataFormat`; ::RC_Failed before
  * DSP_DDC_Configuration().
  */

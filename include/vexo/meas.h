@@ -27,7 +27,7 @@ VEXO_API int32_t MEAS_PeakSearch(DeviceObject** slot, const SWP_Profile* in, SWP
                                  double* peak_freq, float* peak_power);
 
 /**
- * Finds the strongest signal in the whole receive range, and measures it closely.
+ * Finds the strongest signal in the whole receive range, and measures it closely. `mode` is a ::MEAS_Mode.
  *
  * Up to ten sweeps bring the reference level to about 10 dB above the signal. Then 65,536 IQ samples, taken
  * at a decimation of 64, give its frequency and power. A search that succeeds leaves the stream
@@ -38,8 +38,7 @@ VEXO_API int32_t MEAS_PeakSearch(DeviceObject** slot, const SWP_Profile* in, SWP
  *
  * `swp` and `iqs` are working records: start from the defaults, and expect the search to rewrite their
  * frequencies, reference levels and reference clocks, and the stream's size, format and IF gain. `swp` must
- * enter its range as start and stop. `swp_out` and `iqs_out` get what was last applied. `mode` is a
- * ::MEAS_Mode.
+ * enter its range as start and stop. `swp_out` and `iqs_out` get what was last applied.
  *
  * @return 0 with the peak. Any other code comes without one, ::RC_OverRange included.
  */

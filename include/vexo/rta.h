@@ -12,56 +12,56 @@
 
 /** The settings of the real-time spectrum. RTA_ProfileDeInit() fills in the defaults. */
 typedef struct RTA_Profile {
-    double CenterFreq;   /**< As in ::IQS_Profile. */
-    double RefLevel;     /**< As in ::IQS_Profile. */
-    double RBW;          /**< Resolution bandwidth. It comes back as that of an FFT of 32 to 2048 points. */
-    double VBW;          /**< Video bandwidth. Below ten times `RBW`, spectra are averaged. */
-    uint32_t RBWMode;    /**< 0 chooses the FFT size by `RBW`; 1 takes 2048 points. */
-    uint32_t VBWMode;    /**< A ::VBWMode. */
-    uint32_t Decimation; /**< As in ::IQS_Profile. It sets the span. */
-    uint32_t Window;     /**< ::WindowType_FlatTop or ::WindowType_BlackmanNuttall. */
-    int32_t FrameCountMode; /**< Spectra in a line: 0 to 6 for 1, 2, 4, 10, 20, 50 and 1; 7 goes by time. */
-    double FrameCountParam; /**< The time of a line in mode 7, at most 0.1. */
-    uint32_t FrameDetector; /**< A ::FrameDetector: how those spectra become one line. */
+    double CenterFreq;            /**< As in ::IQS_Profile. */
+    double RefLevel;              /**< As in ::IQS_Profile. */
+    double RBW;                   /**< Resolution bandwidth: that of an FFT of 32 to 2048 points. */
+    double VBW;                   /**< Video bandwidth. Below ten times `RBW`, spectra are averaged. */
+    uint32_t RBWMode;             /**< 0 chooses the FFT size by `RBW`; 1 takes 2048 points. */
+    uint32_t VBWMode;             /**< A ::VBWMode. */
+    uint32_t Decimation;          /**< As in ::IQS_Profile. It sets the span. */
+    uint32_t Window;              /**< ::WindowType_FlatTop or ::WindowType_BlackmanNuttall. */
+    int32_t FrameCountMode;       /**< 0 to 6 give a line 1, 2, 4, 10, 20, 50 or 1 spectra; 7 goes by time. */
+    double FrameCountParam;       /**< The time of a line in mode 7, at most 0.1. */
+    uint32_t FrameDetector;       /**< A ::FrameDetector: how those spectra become one line. */
     uint32_t TraceDetectorEnable; /**< 0 takes the maximum, whatever `TraceDetector` says. */
     uint32_t TraceRatio;          /**< FFT bins in one point: a power of two that leaves 24 points or more. */
-    int32_t TraceDetector;   /**< 0 peak and sample, 1 sample, 2 maximum, 3 minimum, 4 RMS, 5 every bin. */
-    int32_t InputSelect;     /**< As in ::IQS_Profile. */
-    uint32_t BusTimeout;     /**< As in ::IQS_Profile. */
-    int32_t TriggerSource;   /**< As in ::IQS_Profile. */
-    int32_t TriggerOptionA;  /**< As in ::IQS_Profile. */
-    uint32_t TriggerMode;    /**< As in ::IQS_Profile. */
-    double FrameTime;        /**< Length of one counted acquisition in whole lines, at most 1e6 s. */
-    int32_t TriggerOptionB;  /**< As in ::IQS_Profile. */
-    int32_t TriggerOptionC;  /**< As in ::IQS_Profile. */
-    double TriggerLevel;     /**< As in ::IQS_Profile. */
-    double PreTriggerTime;   /**< As in ::IQS_Profile. */
-    double TriggerDelay;     /**< As in ::IQS_Profile. */
-    double PostTriggerTime;  /**< As in ::IQS_Profile. */
-    int32_t TriggerOptionD;  /**< As in ::IQS_Profile. */
-    double TriggerWindow;    /**< As in ::IQS_Profile. */
-    uint8_t RepeatEnable;    /**< As in ::IQS_Profile. */
-    double RepeatPeriod;     /**< As in ::IQS_Profile. */
-    uint16_t RepeatCount;    /**< As in ::IQS_Profile. */
-    uint32_t GainPolicy;     /**< As in ::IQS_Profile. */
-    uint32_t FirstGainState; /**< As in ::IQS_Profile. */
-    uint8_t IFGainRow;       /**< As in ::IQS_Profile. */
-    uint8_t IFGainColumn;    /**< As in ::IQS_Profile. */
-    uint8_t Spare1;          /**< As in ::IQS_Profile. */
-    int32_t SyncMode;        /**< As in ::IQS_Profile. */
-    double RefClockFreq;     /**< As in ::IQS_Profile. */
-    uint8_t RefClockSelect;  /**< As in ::IQS_Profile. */
-    uint32_t Reserved1;      /**< As in ::IQS_Profile. */
-    uint64_t Reserved2;      /**< As in ::IQS_Profile. */
-    int8_t Atten;            /**< As in ::IQS_Profile. */
-    int32_t OffsetMode;      /**< As in ::IQS_Profile. */
-    int32_t QDCMode;         /**< As in ::IQS_Profile. */
-    float QDCTerm1;          /**< As in ::IQS_Profile. */
-    float QDCTerm2;          /**< As in ::IQS_Profile. */
-    float QDCTerm3;          /**< As in ::IQS_Profile. */
-    int8_t OffsetA;          /**< As in ::IQS_Profile. */
-    int8_t OffsetB;          /**< As in ::IQS_Profile. */
-    int32_t AuxMode;         /**< As in ::IQS_Profile. */
+    int32_t TraceDetector;        /**< 0 peak and sample, 1 sample, 2 maximum, 3 minimum, 4 RMS, 5 none. */
+    int32_t InputSelect;          /**< As in ::IQS_Profile. */
+    uint32_t BusTimeout;          /**< As in ::IQS_Profile. */
+    int32_t TriggerSource;        /**< As in ::IQS_Profile. */
+    int32_t TriggerOptionA;       /**< As in ::IQS_Profile. */
+    uint32_t TriggerMode;         /**< As in ::IQS_Profile. */
+    double FrameTime;             /**< Length of one counted acquisition in whole lines, at most 1e6 s. */
+    int32_t TriggerOptionB;       /**< As in ::IQS_Profile. */
+    int32_t TriggerOptionC;       /**< As in ::IQS_Profile. */
+    double TriggerLevel;          /**< As in ::IQS_Profile. */
+    double PreTriggerTime;        /**< As in ::IQS_Profile. */
+    double TriggerDelay;          /**< As in ::IQS_Profile. */
+    double PostTriggerTime;       /**< As in ::IQS_Profile. */
+    int32_t TriggerOptionD;       /**< As in ::IQS_Profile. */
+    double TriggerWindow;         /**< As in ::IQS_Profile. */
+    uint8_t RepeatEnable;         /**< As in ::IQS_Profile. */
+    double RepeatPeriod;          /**< As in ::IQS_Profile. */
+    uint16_t RepeatCount;         /**< As in ::IQS_Profile. */
+    uint32_t GainPolicy;          /**< As in ::IQS_Profile. */
+    uint32_t FirstGainState;      /**< As in ::IQS_Profile. */
+    uint8_t IFGainRow;            /**< As in ::IQS_Profile. */
+    uint8_t IFGainColumn;         /**< As in ::IQS_Profile. */
+    uint8_t Spare1;               /**< As in ::IQS_Profile. */
+    int32_t SyncMode;             /**< As in ::IQS_Profile. */
+    double RefClockFreq;          /**< As in ::IQS_Profile. */
+    uint8_t RefClockSelect;       /**< As in ::IQS_Profile. */
+    uint32_t Reserved1;           /**< As in ::IQS_Profile. */
+    uint64_t Reserved2;           /**< As in ::IQS_Profile. */
+    int8_t Atten;                 /**< As in ::IQS_Profile. */
+    int32_t OffsetMode;           /**< As in ::IQS_Profile. */
+    int32_t QDCMode;              /**< As in ::IQS_Profile. */
+    float QDCTerm1;               /**< As in ::IQS_Profile. */
+    float QDCTerm2;               /**< As in ::IQS_Profile. */
+    float QDCTerm3;               /**< As in ::IQS_Profile. */
+    int8_t OffsetA;               /**< As in ::IQS_Profile. */
+    int8_t OffsetB;               /**< As in ::IQS_Profile. */
+    int32_t AuxMode;              /**< As in ::IQS_Profile. */
 } RTA_Profile;
 VEXO_ASSERT_SIZE(RTA_Profile, 264);
 

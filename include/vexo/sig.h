@@ -28,27 +28,27 @@ enum SIG_PlayMode {
 
 /** The settings of the transmitter. Fields named by a letter are the instrument's own, and passed to it. */
 typedef struct SIG_Profile {
-    double CWFreq;          /**< Carrier frequency. The level is calibrated for this one. */
-    double SweepStartFreq;  /**< First frequency of a frequency sweep. */
-    double SweepStopFreq;   /**< Its last frequency. */
-    double SweepStepFreq;   /**< Its step. */
-    double OutputLevel;     /**< The level wanted. Comes back as the level achieved. */
-    double LevelSweepStart; /**< First level of a level sweep. */
-    double LevelSweepStop;  /**< Its last level. */
-    double LevelSweepStep;  /**< Its step, in dB. */
-    double DwellTime;       /**< Time on each point of a sweep, in milliseconds. */
-    double SampleClock;     /**< Clock of the DAC on models 80 to 89. All others run at 100 MHz. */
-    double SampleWidth;     /**< In bits. A sample is 4 words at 8 or 12, 2 at 16, 18 or 24, and else 1. */
-    double RefClockFreq;    /**< Frequency of the reference clock. */
-    uint32_t SyncMode;      /**< Reference synchronisation. Comes back as the state found, 0 or 1. */
-    int32_t Mode;           /**< A ::SIG_Mode, 0 to 8. */
-    int32_t SubMode;        /**< 0 to 2; with `Mode` it chooses the signal path. */
-    uint32_t PlayMode;      /**< A ::SIG_PlayMode. */
-    uint32_t PlayParamP1;   /**< Only its low byte is sent. */
-    uint32_t PlayParamP2;   /**< Passed to the instrument. */
-    uint32_t RepeatCount;   /**< How often the waveform is played. */
-    uint32_t PlayParamP3;   /**< Passed to the instrument. */
-    uint32_t PlayParamP4;   /**< Passed to the instrument. */
+    double CWFreq;                 /**< Carrier frequency. The level is calibrated for this one. */
+    double SweepStartFreq;         /**< First frequency of a frequency sweep. */
+    double SweepStopFreq;          /**< Its last frequency. */
+    double SweepStepFreq;          /**< Its step. */
+    double OutputLevel;            /**< The level wanted. Comes back as the level achieved. */
+    double LevelSweepStart;        /**< First level of a level sweep. */
+    double LevelSweepStop;         /**< Its last level. */
+    double LevelSweepStep;         /**< Its step, in dB. */
+    double DwellTime;              /**< Time on each point of a sweep, in milliseconds. */
+    double SampleClock;            /**< Clock of the DAC on models 80 to 89. All others run at 100 MHz. */
+    double SampleWidth;            /**< In bits. A sample is 4 words at 8 or 12, 2 at 16, 18 or 24, else 1. */
+    double RefClockFreq;           /**< Frequency of the reference clock. */
+    uint32_t SyncMode;             /**< Reference synchronisation. Comes back as the state found, 0 or 1. */
+    int32_t Mode;                  /**< A ::SIG_Mode, 0 to 8. */
+    int32_t SubMode;               /**< 0 to 2; with `Mode` it chooses the signal path. */
+    uint32_t PlayMode;             /**< A ::SIG_PlayMode. */
+    uint32_t PlayParamP1;          /**< Only its low byte is sent. */
+    uint32_t PlayParamP2;          /**< Passed to the instrument. */
+    uint32_t RepeatCount;          /**< How often the waveform is played. */
+    uint32_t PlayParamP3;          /**< Passed to the instrument. */
+    uint32_t PlayParamP4;          /**< Passed to the instrument. */
     uint32_t DownloadStartAddress; /**< First sample of the waveform memory that a download writes. */
     uint32_t DownloadEndAddress;   /**< Last sample that it may write. */
     uint32_t PlayStartAddress;     /**< First sample played. */
@@ -60,19 +60,19 @@ typedef struct SIG_Profile {
     double GainFactorI;            /**< Gain of I, from 0 to just under 256 in steps of 1/256. */
     double GainFactorQ;            /**< Gain of Q, likewise. */
     double CountG;                 /**< Sent as a 32-bit integer. */
-    int32_t LevelCapSelector;   /**< 0 to 5. With 1 or 5 the level stays within the receiver's `RefLevel`. */
-    int32_t SelectorH;          /**< 0 to 4; the shape of a sweep. */
-    int32_t SelectorJ;          /**< 0 to 3. */
-    int32_t SelectorK;          /**< 0 to 3. */
-    int32_t SelectorL;          /**< 0 or 1. */
-    int32_t SelectorM;          /**< 0 or 1. */
-    uint32_t ConfigurationOnly; /**< 1 loads the settings; 0 also stops and starts the transmitter. */
-    uint32_t Framing;           /**< 1 wraps the samples of each transfer in a header and a tail; else 0. */
-    uint8_t ManualCode0;        /**< First attenuator, 0 to 127 quarters of a dB. See SIG_Configuration(). */
-    uint8_t ManualCode1;        /**< Second attenuator. */
-    uint8_t ManualCode2;        /**< Third attenuator. */
-    uint8_t ManualFlag0;        /**< First of the two switches that go with the attenuators, 0 or 1. */
-    uint8_t ManualFlag1;        /**< The second switch. */
+    int32_t LevelCapSelector;      /**< 0 to 5. 1 and 5 keep the level within the receiver's `RefLevel`. */
+    int32_t SelectorH;             /**< 0 to 4; the shape of a sweep. */
+    int32_t SelectorJ;             /**< 0 to 3. */
+    int32_t SelectorK;             /**< 0 to 3. */
+    int32_t SelectorL;             /**< 0 or 1. */
+    int32_t SelectorM;             /**< 0 or 1. */
+    uint32_t ConfigurationOnly;    /**< 1 loads the settings; 0 also stops and starts the transmitter. */
+    uint32_t Framing;              /**< 1 gives each transfer of samples a header and a tail; else 0. */
+    uint8_t ManualCode0;           /**< First attenuator, 0 to 127 quarters of a dB. */
+    uint8_t ManualCode1;           /**< Second attenuator. */
+    uint8_t ManualCode2;           /**< Third attenuator. */
+    uint8_t ManualFlag0;           /**< First of the attenuators' two switches, 0 or 1. */
+    uint8_t ManualFlag1;           /**< The second switch. */
 } SIG_Profile;
 VEXO_ASSERT_SIZE(SIG_Profile, 224);
 
@@ -88,8 +88,9 @@ VEXO_API int32_t SIG_ProfileDeInit(DeviceObject** slot, SIG_Profile* profile);
  * its manual codes and flags; only ::SIG_Mode_ManualCodes takes those from `in`. `points` receives the
  * length of a sweep (a step below 1 counts as 1), 0 for one that runs backwards, and 1 in other modes.
  * The sizes set by SIG_UpdateHeaderTailSize() go back to 256 bytes.
+ *
  * @return ::RC_InvalidConfiguration for a NaN, with nothing sent or written; ::RC_BusTransferFailed if the
- *         instrument did not take the settings, with `out` and `points` written all the same.
+ * instrument did not take the settings, with `out` and `points` written all the same.
  */
 VEXO_API int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, SIG_Profile* out,
                                    uint32_t* points);
@@ -97,6 +98,7 @@ VEXO_API int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, S
 /**
  * Sends `bytes` of samples in one transfer, in a frame if the profile asks for that. A frame carries only
  * whole samples (see `SampleWidth`). The download address moves on even when the transfer fails.
+ *
  * @return ::RC_NotSupported on Ethernet or for a negative count; ::RC_BusTransferFailed.
  */
 VEXO_API int32_t SIG_SendIQStream(DeviceObject** slot, const void* data, int32_t bytes);
@@ -117,6 +119,7 @@ VEXO_API int32_t SIG_BusTriggerStop(DeviceObject** slot);
  * Sends the instrument the attenuator table that its sweeps use, worked out for the temperature last
  * reported. Device_Open() does this once. When the instrument has warmed or cooled, call
  * Device_QueryDeviceState_Realtime() and then this.
+ *
  * @return ::RC_BusTransferFailed if any of the table was not taken.
  */
 VEXO_API int32_t SIG_DownloadCalibrationData(DeviceObject** slot);

@@ -131,29 +131,29 @@ typedef struct SWP_Profile {
     uint32_t FFTStrategy;         /**< An ::FFTStrategy. */
     int32_t InputSelect;          /**< Which input is measured, on models with several. */
     uint32_t BandwidthDivider;    /**< A ::BandwidthDivider. */
-    int32_t SyncMode;    /**< Multi-device synchronisation, 0 to 3. 0 and 1 come back as the state found. */
-    double RefClockFreq; /**< Frequency of the reference clock. */
-    uint8_t RefClockSelect;     /**< 0 or 1; passed to the instrument. */
-    uint32_t Reserved1;         /**< Comes back as 0. */
-    uint64_t Reserved2;         /**< Comes back as 0. */
-    uint32_t TriggerSource;     /**< 0 runs freely; 1 and 2 wait for the instrument's two trigger kinds. */
-    uint32_t TriggerOptionA;    /**< 0 or 1; passed to the instrument. */
-    uint32_t TriggerOptionB;    /**< 0 to 3; passed to the instrument. */
-    uint32_t TriggerOptionC;    /**< 0 or 1; passed to the instrument. */
-    uint32_t HopDelay;          /**< Wait after each tuning, in microseconds: 0, or 40 to 5000. */
-    uint32_t GainPolicy;        /**< A ::GainPolicy. */
-    uint32_t FirstGainState;    /**< The lowest gain state that may be chosen, 0 or 1. */
-    uint8_t IFGainRow;          /**< Row of the IF gain table. Later rows have narrower hops. */
-    uint8_t IFGainColumn;       /**< Column of the IF gain table. */
-    uint8_t KeepHopDescriptors; /**< 1 keeps what SWP_GetDebugInfo() needs. */
-    uint8_t CalibrationBypass;  /**< Bit 0 leaves out the amplitude, 1 the IF and 2 the RF correction. */
-    int8_t Atten;               /**< Attenuation in dB, which then decides `RefLevel`; -1 for automatic. */
-    uint32_t TraceMode;         /**< A ::TraceMode. */
-    int32_t AuxMode;            /**< 0 to 3; passed to the instrument. */
+    int32_t SyncMode;             /**< Synchronisation, 0 to 3. 0 and 1 come back as the state found. */
+    double RefClockFreq;          /**< Frequency of the reference clock. */
+    uint8_t RefClockSelect;       /**< 0 or 1; passed to the instrument. */
+    uint32_t Reserved1;           /**< Comes back as 0. */
+    uint64_t Reserved2;           /**< Comes back as 0. */
+    uint32_t TriggerSource;       /**< 0 runs freely; 1 and 2 wait for the instrument's two trigger kinds. */
+    uint32_t TriggerOptionA;      /**< 0 or 1; passed to the instrument. */
+    uint32_t TriggerOptionB;      /**< 0 to 3; passed to the instrument. */
+    uint32_t TriggerOptionC;      /**< 0 or 1; passed to the instrument. */
+    uint32_t HopDelay;            /**< Wait after each tuning, in microseconds: 0, or 40 to 5000. */
+    uint32_t GainPolicy;          /**< A ::GainPolicy. */
+    uint32_t FirstGainState;      /**< The lowest gain state that may be chosen, 0 or 1. */
+    uint8_t IFGainRow;            /**< Row of the IF gain table. Later rows have narrower hops. */
+    uint8_t IFGainColumn;         /**< Column of the IF gain table. */
+    uint8_t KeepHopDescriptors;   /**< 1 keeps what SWP_GetDebugInfo() needs. */
+    uint8_t CalibrationBypass;    /**< Bit 0 leaves out the amplitude, 1 the IF and 2 the RF correction. */
+    int8_t Atten;                 /**< Attenuation in dB, which then decides `RefLevel`; -1 for automatic. */
+    uint32_t TraceMode;           /**< A ::TraceMode. */
+    int32_t AuxMode;              /**< 0 to 3; passed to the instrument. */
 } SWP_Profile;
 VEXO_ASSERT_SIZE(SWP_Profile, 208);
 
-/** The most used fields of ::SWP_Profile. The others keep their defaults. */
+/** The settings of a sweep that most hosts need. The others keep their defaults. */
 typedef struct SWP_EZProfile {
     double StartFreq;             /**< As in ::SWP_Profile. */
     double StopFreq;              /**< As in ::SWP_Profile. */
@@ -258,7 +258,7 @@ typedef struct SWP_DebugInfo {
 } SWP_DebugInfo;
 VEXO_ASSERT_SIZE(SWP_DebugInfo, 88);
 
-/** Writes the model's defaults: a sweep of its whole range. */
+/** Fills in the model's defaults: a sweep of its whole range. */
 VEXO_API int32_t SWP_ProfileDeInit(DeviceObject** slot, SWP_Profile* profile);
 
 /** Like SWP_ProfileDeInit(), for the short profile. */
@@ -268,9 +268,9 @@ VEXO_API int32_t SWP_EZProfileDeInit(DeviceObject** slot, SWP_EZProfile* profile
  * Plans a sweep and starts it, in place of whatever the receiver was doing. `out`, which may be `in`, gets
  * the applied profile, and only on success. Its `TracePoints` is still the request: size arrays by `info`.
  *
- * ::RC_InvalidConfiguration means a NaN, a model without a receiver, or a profile that no plan fits, such as
- * one of more than 2^32 points; nothing is sent or changed. After a failure of the link, no sweep is
- * configured.
+ * @return ::RC_InvalidConfiguration, with nothing sent or changed, for a NaN, a model without a receiver,
+ * or a profile that no plan fits, such as one of more than 2^32 points. After a failure of the link, no
+ * sweep is configured any more.
  */
 VEXO_API int32_t SWP_Configuration(DeviceObject** slot, const SWP_Profile* in, SWP_Profile* out,
                                    SWP_TraceInfo* info);
@@ -305,8 +305,7 @@ VEXO_API int32_t SWP_GetPartialSweep_PM1(DeviceObject** slot, SWP_PartialRecord*
 
 /**
  * Reads the next hop into its place in arrays of `TotalPoints`, which the caller keeps between calls. The
- * first hop after a configuration sets the rest of the trace to -174 dBm. `hop_index` is the hop that was
- * due.
+ * first hop after a configuration sets the rest of the trace to -174 dBm. `hop_index` is the hop due.
  */
 VEXO_API int32_t SWP_GetPartialUpdatedFullSweep(DeviceObject** slot, double* frequencies, float* levels,
                                                 uint32_t* hop_index, uint32_t* frame_index, MeasAuxInfo* aux);
@@ -320,14 +319,17 @@ VEXO_API void SWP_MaxHoldReset(DeviceObject** slot);
 /**
  * Writes `TotalPoints` frequencies from the start of the instrument's first hop, the correction in dB that is
  * added at each, and the temperature in degrees Celsius that it is for. Hops not yet read show 0 dB.
- * ::RC_InvalidConfiguration if no sweep is configured.
+ *
+ * @return ::RC_InvalidConfiguration if no sweep is configured.
  */
 VEXO_API int32_t SWP_GetAmplitudeCalibrationTrace(DeviceObject** slot, double* frequencies,
                                                   float* corrections, float* temperature);
 
 /**
  * Explains the trace at a frequency, or at its nearer end if the frequency lies outside. Configure with
- * `KeepHopDescriptors` and read a sweep first. ::RC_InvalidConfiguration if no sweep is configured.
+ * `KeepHopDescriptors` and read a sweep first.
+ *
+ * @return ::RC_InvalidConfiguration if no sweep is configured.
  */
 VEXO_API int32_t SWP_GetDebugInfo(DeviceObject** slot, double frequency, SWP_DebugInfo* info);
 

@@ -66,8 +66,12 @@ VEXO_ASSERT_SIZE(VNA_Info, 32);
 VEXO_API int32_t VNA_ProfileDeInit(DeviceObject** slot, VNA_Profile* profile);
 
 /**
- * Applies `in`, each field held to its range, and starts sweeping. `out` may be the same record. A point
- * has 754e6 / `IFBandwidth` samples, and is read with the least noise when that is just under a power of two.
+ * Applies `in`, each field held to its range, and starts sweeping. `out` may be the same record.
+ *
+ * A point has 754e6 / `IFBandwidth` samples, and is read from one bin of their FFT. In the simulator that bin
+ * meets the tone when the count is just under a power of two, and other counts give noisier readings. Where a
+ * real instrument puts its tone has not been checked.
+ *
  * @return ::RC_InvalidConfiguration, with nothing sent or written, for a NaN, a grid with no points or more
  *         than ::VEXO_MAX_VNA_POINTS, or too narrow an IF bandwidth; ::RC_BusTransferFailed if the
  *         instrument did not start, as on Ethernet, with `out` and `info` written all the same.
@@ -78,8 +82,9 @@ VEXO_API int32_t VNA_Configuration(DeviceObject** slot, const VNA_Profile* in, V
 /**
  * Reads the raw samples of the next point, and its index. Each array needs room for `SamplesPerPoint`
  * values; `unused` is ignored.
+ *
  * @return ::RC_InvalidConfiguration before VNA_Configuration(); ::RC_PacketTimeout; ::RC_PacketMismatch if
- *         the packet is damaged or does not fit the sweep; ::RC_Failed. Nothing is written then.
+ * the packet is damaged or does not fit the sweep; ::RC_Failed. Nothing is written then.
  */
 VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, double* i2, double* q2,
                                  int32_t unused, int32_t* index);
@@ -87,6 +92,7 @@ VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, do
 /**
  * Reads the next point: its frequency, the corrected ratio of channel 2 to channel 1 in dB and degrees,
  * and its index. Each pointer receives one value.
+ *
  * @return As VNA_GetIQStream().
  */
 VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, double* magnitude_db,
@@ -94,6 +100,7 @@ VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, dou
 
 /**
  * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values.
+ *
  * @return As VNA_GetIQStream(). The points read before a failure stay in the arrays.
  */
 VEXO_API int32_t VNA_GetFullSweep(DeviceObject** slot, double* frequencies, double* magnitudes_db,
@@ -103,20 +110,23 @@ VEXO_API int32_t VNA_GetFullSweep(DeviceObject** slot, double* frequencies, doub
  * Restarts the sweep, measures the ::VNA_Standard that is connected, and works out the error terms anew from
  * all that has been measured. Reflections stay uncorrected until all three of their standards have been.
  * Any other value of `standard` sweeps without entering a term.
+ *
  * @return As VNA_Configuration() and VNA_GetIQStream(). After a failed read the correction is off until the
- *         next configuration, calibration or VNA_Calibration_Done().
+ * next configuration, calibration or VNA_Calibration_Done().
  */
 VEXO_API int32_t VNA_Calibration(DeviceObject** slot, uint32_t standard);
 
 /**
  * Works out the error terms from the standards measured so far, in place of any that were loaded, and turns
  * the correction on.
+ *
  * @return ::RC_InvalidConfiguration before VNA_Configuration().
  */
 VEXO_API int32_t VNA_Calibration_Done(DeviceObject** slot);
 
 /**
  * Writes the error terms to a text file, in millionths.
+ *
  * @return ::RC_Failed if the file cannot be written or a term exceeds 2147. An existing file is then kept.
  */
 VEXO_API int32_t VNA_SaveCalibrationData(DeviceObject** slot, const char* path);
@@ -124,6 +134,7 @@ VEXO_API int32_t VNA_SaveCalibrationData(DeviceObject** slot, const char* path);
 /**
  * Replaces the error terms with those of a saved file, for as many points as it has. Configure the grid
  * that it was saved on first.
+ *
  * @return ::RC_Failed if the file cannot be read or is damaged. The terms then stay as they were.
  */
 VEXO_API int32_t VNA_LoadCalibrationData(DeviceObject** slot, const char* path);

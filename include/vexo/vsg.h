@@ -35,7 +35,7 @@ typedef struct VSG_Profile {
     double RefClockFreq;       /**< Frequency of the reference clock. */
     uint32_t SyncMode;         /**< Reference synchronisation. Comes back as the state found, 0 or 1. */
     uint32_t GeneratorMode;    /**< A ::VSG_GeneratorMode. */
-    uint32_t LevelCapSelector; /**< 0 to 5. With 1 or 5 the level stays within the receiver's `RefLevel`. */
+    uint32_t LevelCapSelector; /**< 0 to 5. 1 and 5 keep the level within the receiver's `RefLevel`. */
     uint32_t PlayParamP1;      /**< Only its low byte is sent. */
 } VSG_Profile;
 VEXO_ASSERT_SIZE(VSG_Profile, 80);
@@ -64,7 +64,7 @@ typedef struct VSG_PrivateParam {
     int32_t SelectorL;          /**< 0 or 1. */
     int32_t SelectorM;          /**< 0 or 1. */
     uint32_t ConfigurationOnly; /**< 1 loads the settings; 0 also stops and starts the transmitter. */
-    uint32_t Framing;           /**< 1 wraps the samples of each transfer in a header and a tail; else 0. */
+    uint32_t Framing;           /**< 1 gives each transfer of samples a header and a tail; else 0. */
     uint8_t ManualCode0;        /**< First attenuator in ::SIG_Mode_ManualCodes. */
     uint8_t ManualCode1;        /**< Second attenuator. */
     uint8_t ManualCode2;        /**< Third attenuator. */
@@ -101,6 +101,7 @@ VEXO_API int32_t VSG_UpdatePrivateParam(DeviceObject** slot, const VSG_PrivatePa
 
 /**
  * Applies `in` with the private parameters and reports the result in `out`, which may be the same record.
+ *
  * @return ::RC_ModelNotSupported outside models 50 to 59 and 80 to 89; else as SIG_Configuration().
  */
 VEXO_API int32_t VSG_Configuration(DeviceObject** slot, const VSG_Profile* in, VSG_Profile* out);
@@ -108,8 +109,9 @@ VEXO_API int32_t VSG_Configuration(DeviceObject** slot, const VSG_Profile* in, V
 /**
  * Sets where the next download goes. Those after it follow on. The instrument addresses its memory in
  * steps of 2 samples, or 8 on models 80 to 89, so use a multiple of that. `unused` is ignored.
+ *
  * @return ::RC_DownloadAddressMismatch if the instrument does not confirm it; ::RC_BusTransferFailed or a
- *         socket code if it cannot be asked.
+ * socket code if it cannot be asked.
  */
 VEXO_API int32_t VSG_Download_SetStartAddress(DeviceObject** slot, uint32_t address, uint32_t unused);
 
@@ -117,9 +119,9 @@ VEXO_API int32_t VSG_Download_SetStartAddress(DeviceObject** slot, uint32_t addr
  * Downloads the "data" chunk of a WAV file with I and Q as its two 16-bit channels. It goes in transfers of
  * 16384 bytes, and without framing the last is filled up with zeros. Frames carry addresses in groups of 1, 2
  * or 4 (see `SampleWidth` in ::SIG_Profile), and drop an incomplete last group. A file may be of any size.
+ *
  * @return ::RC_Failed, with nothing sent and `record` untouched, if the file cannot be opened, has no data
- *         chunk or is shorter than it claims. The first transfer to fail ends the download with the code of
- *         SIG_SendIQStream().
+ * chunk or is shorter than it claims. Else as SIG_SendIQStream(), for the first transfer that fails.
  */
 VEXO_API int32_t VSG_Download_IQFile(DeviceObject** slot, const char* path, VSG_DownloadRecord* record);
 
@@ -133,6 +135,7 @@ VEXO_API int32_t VSG_Download_IQFiles(DeviceObject** slot, const char* paths, VS
 /**
  * Downloads `samples` values from each of two arrays, in one transfer. `start_address` receives the address
  * last set with VSG_Download_SetStartAddress(), and `end_address` the last one written since.
+ *
  * @return As SIG_SendIQStream(), and ::RC_NotSupported for 2 GiB or more.
  */
 VEXO_API int32_t VSG_Download_IQData(DeviceObject** slot, const int16_t* i, const int16_t* q,

@@ -87,8 +87,7 @@ void AdoptReportedSyncMode(DeviceCore& core, Profile& profile) {
     profile.SyncMode = core.rx_config.sync_mode;
 }
 
-// Who the instrument says it is, for the options that only it can confirm. If it does not answer, it has
-// none.
+// Asks the instrument for its options. One that does not answer has none.
 inline DeviceInfo QueryFittedOptions(Bus& bus) {
     DeviceInfo info{};
     return Bus_QueryDeviceInfo(bus, info) == RC_Ok ? info : DeviceInfo{};

@@ -10,8 +10,8 @@ void DET_ProfileDeInit(const DeviceCore& core, DET_Profile& profile);
 
 void DET_ClampProfile(const DeviceCore& core, DET_Profile& profile);
 
-// Takes a profile from ResolveProfile, and gives it the values that the record ends up with. Fails like
-// SelectGain.
+// Takes a profile from ResolveProfile, and gives it the values that the record ends up with.
+// Fails like SelectGain.
 [[nodiscard]] Status DET_BuildHardwareConfig(const DeviceCore& core, DET_Profile& profile,
                                              RxHardwareConfig& record, DET_Info& info);
 

@@ -71,9 +71,8 @@ template <typename Profile>
     return Device_ConfigureAndStart(core);
 }
 
-// Starts the receiver with the record that was built from `profile`. Once the instrument has taken it, even
-// if the power trigger then fails, `out` says what was applied and `keep()` makes that the mode's
-// configuration.
+// Starts the receiver with the record that was built from `profile`. Once the instrument has taken it,
+// `out` says what was applied and `keep()` stores that in the mode, even if the power trigger then fails.
 template <typename Profile>
 [[nodiscard]] Status StartStream(DeviceCore& core, const Profile& in, const Profile& profile, Profile& out,
                                  auto keep) {

@@ -12,7 +12,7 @@ inline constexpr std::uint32_t kVnaAdcRateHz = 200'000'000;
 inline constexpr std::uint32_t kVnaDecimation = 8;
 inline constexpr std::int64_t kVnaSampleRateHz = kVnaAdcRateHz / 2 / kVnaDecimation;
 
-// The source appears this far below zero in both channels.
+// The instrument is told this offset, and the source is taken to appear so far below zero in both channels.
 inline constexpr std::int64_t kVnaToneOffsetHz = 1'562'500 / kVnaDecimation;
 
 // An int16_t I and an int16_t Q.

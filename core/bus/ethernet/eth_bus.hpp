@@ -73,7 +73,7 @@ private:
     std::unique_ptr<ByteLink> link_;
     std::chrono::milliseconds timeout_;
     Status lost_ = RC_Ok;  // why the link was given up
-    bool silent_ = false;  // the last that happened on the link was a wait in vain
+    bool silent_ = false;  // the latest wait for a packet was in vain
 
     EthRequest request_;
     EthStatusBlock reply_{};

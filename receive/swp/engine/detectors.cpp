@@ -52,8 +52,7 @@ BinPair SWP_DetectPeakSamplePair(Values values, Cell cell) {
     return InOrder(peak, peak == cell.Middle() ? peak - 1 : cell.Middle());
 }
 
-// From the given starting bins on, finds the highest of `maxima` and, among the other bins, the lowest of
-// `minima`.
+// From the given bins on, finds the highest of `maxima` and, among the other bins, the lowest of `minima`.
 BinPair Extremes(Values maxima, Values minima, Cell cell, std::uint32_t highest, std::uint32_t lowest) {
     for (std::uint32_t bin = std::max(highest, lowest) + 1; bin < cell.End(); ++bin) {
         if (maxima[bin] > maxima[highest]) {

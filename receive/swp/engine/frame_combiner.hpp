@@ -1,5 +1,4 @@
-// Combining the frames of one acquisition: first each group into an average, then the groups by the frame
-// detector.
+// Combining the frames of one acquisition: each group into an average, then the groups by the frame detector.
 #pragma once
 
 #include <complex>
