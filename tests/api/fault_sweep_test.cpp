@@ -37,12 +37,16 @@ int QueriedRegister(const std::vector<PlannedTransfer>& plan, std::size_t number
     return transfer.request == 2 ? transfer.data[2] : 0;
 }
 
+bool IsPieceOfUsbTable(const Transfer& transfer) {
+    return transfer.kind == Transfer::Kind::kControlOut && transfer.request == 1 &&
+           sim::IsBlockTable(transfer.data[0]);
+}
+
 // The transfers that the library is meant to go on without.
 bool IsDispensable(const std::vector<PlannedTransfer>& plan, std::size_t number) {
     const auto& [transfer, step] = plan[number];
     const int queried = QueriedRegister(plan, number);
-    const bool written_again = number + 1 < plan.size() && plan[number + 1].transfer == transfer &&
-                               transfer.request == 1 && sim::IsBlockTable(transfer.data[0]);
+    const bool written_again = IsPieceOfUsbTable(transfer) && plan.at(number + 1).transfer == transfer;
     const bool transmit_timeout = transfer.kind == Transfer::Kind::kEthernet && transfer.request == 14;
     const bool analyser_tone = step == "network analyser" && transfer.kind == Transfer::Kind::kBulkOut;
     const bool optional_query =
@@ -83,8 +87,8 @@ TEST_P(FaultSweep, TheCallThatLosesATransferSaysSo) {
         if (!IsDispensable(plan, number)) {
             EXPECT_EQ(failed, step);
         }
-        // Without a connection even a dispensable request is noticed, by the next one.
-        if (link == Link::kEthernet && step != "close") {
+        // Pulling the cable shows even at a dispensable transfer, since the next one fails too.
+        if (step != "close" && !IsPieceOfUsbTable(plan[number].transfer)) {
             EXPECT_EQ(RunWithFault(link, number, sim::Fault::kDisconnect), step);
         }
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <set>
 #include <tuple>
 
@@ -31,33 +30,30 @@ protected:
     }
 
     template <typename Result, typename... Parameters>
-    void Check(const std::string& name, Result (*function)(Parameters...)) {
-        if (kBroadcasting.contains(name)) return;
-        const std::array<bool, sizeof...(Parameters)> is_pointer{std::is_pointer_v<Parameters>...};
-        for (std::size_t null = 0; null < is_pointer.size(); ++null) {
-            if (!is_pointer[null] || kOptional.contains({name, null})) continue;
-            const auto arguments = [&]<std::size_t... Index>(std::index_sequence<Index...>) {
-                return std::tuple{(Index == null ? Parameters{} : Usable<Parameters>())...};
-            }
-            (std::index_sequence_for<Parameters...>());
-            ExpectFailure(name + ", argument " + std::to_string(null), function, arguments);
-        }
-        if ((kIsSlot<Parameters> || ...) && !name.ends_with("Open")) {
-            const auto handles = std::exchange(handles_, {});
-            ExpectFailure(name + ", empty slot", function,
-                          std::tuple<Parameters...>{Usable<Parameters>()...});
-            handles_ = handles;
-        }
+    void Check(const char* name, Result (*function)(Parameters...)) {
+        const auto call = [&]<std::size_t... Index>([[maybe_unused]] std::size_t null,
+                                                    std::index_sequence<Index...>) {
+            return function((Index == null ? Parameters{} : Usable<Parameters>())...);
+        };
+        ExpectFailures(
+            name, {std::is_pointer_v<Parameters>...}, (kIsSlot<Parameters> || ...), [&](std::size_t null) {
+                if constexpr (std::is_void_v<Result>) {
+                    call(null, std::index_sequence_for<Parameters...>());
+                    return std::int32_t{RC_Failed};
+                } else {
+                    return static_cast<std::int32_t>(call(null, std::index_sequence_for<Parameters...>()));
+                }
+            });
     }
 
 private:
     // These may only ever run in a network of the test's own, so the network tests see to them.
-    inline static const std::set<std::string> kBroadcasting{"Device_GetNetworkDeviceList", "Device_GetIPAddr",
-                                                            "Device_SetNetworkDeviceIP",
-                                                            "Device_SetNetworkDeviceIP_PM1"};
+    inline static const std::set<std::string_view> kBroadcasting{
+        "Device_GetNetworkDeviceList", "Device_GetIPAddr", "Device_SetNetworkDeviceIP",
+        "Device_SetNetworkDeviceIP_PM1"};
 
     // An IPv6 address has no mask, and these defaults are the same for every device.
-    inline static const std::set<std::pair<std::string, std::size_t>> kOptional{
+    inline static const std::set<std::pair<std::string_view, std::size_t>> kOptional{
         {"ASG_ProfileDeInit", 0}, {"Device_SetIPAddr", 3}, {"Device_ChangeIPAddr", 3}};
 
     template <typename T>
@@ -71,12 +67,18 @@ private:
         }
     }
 
-    template <typename Function, typename Arguments>
-    static void ExpectFailure(const std::string& what, Function function, const Arguments& arguments) {
-        if constexpr (std::is_void_v<decltype(std::apply(function, arguments))>) {
-            std::apply(function, arguments);
-        } else {
-            EXPECT_EQ(static_cast<std::int32_t>(std::apply(function, arguments)), RC_Failed) << what;
+    // `call` takes the number of the argument that is to be null.
+    void ExpectFailures(std::string_view name, std::initializer_list<bool> is_pointer, bool takes_slot,
+                        const std::function<std::int32_t(std::size_t)>& call) {
+        if (kBroadcasting.contains(name)) return;
+        for (std::size_t null = 0; null < is_pointer.size(); ++null) {
+            if (!is_pointer.begin()[null] || kOptional.contains({name, null})) continue;
+            EXPECT_EQ(call(null), RC_Failed) << name << ", argument " << null;
+        }
+        if (takes_slot && !name.ends_with("Open")) {
+            const auto handles = std::exchange(handles_, {});
+            EXPECT_EQ(call(is_pointer.size()), RC_Failed) << name << ", empty slot";
+            handles_ = handles;
         }
     }
 
