@@ -5,9 +5,8 @@
 //     }
 #pragma once
 
-#include <cxxabi.h>
-
 #include <algorithm>
+#include <exception>
 #include <initializer_list>
 #include <type_traits>
 
@@ -29,10 +28,9 @@ Status Guarded(Required pointers, Body&& body) {
         } else {
             return body();
         }
-    } catch (abi::__forced_unwind&) {
-        // The host cancelled this thread. Swallowing that would abort its process.
-        throw;
     } catch (...) {
+        // No exception object means that the host cancelled this thread. Swallowing that would abort it.
+        if (!std::current_exception()) throw;
         return RC_Failed;
     }
 }
