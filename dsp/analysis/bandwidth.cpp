@@ -1,6 +1,7 @@
 #include "dsp/analysis/bandwidth.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ Edge DSP_FindLevelCrossing(const Trace& trace, std::size_t point, float level) {
     const auto& [frequencies, levels] = trace;
     if (level == levels[point]) return EdgeAtPoint(trace, point);
     if (level == levels[point + 1]) return EdgeAtPoint(trace, point + 1);
+    // A point without any power is infinitely far down, so the line reaches the level only at the next.
+    if (std::isinf(levels[point])) return {frequencies[point + 1], level};
     const double hz_per_db =
         (frequencies[point + 1] - frequencies[point]) / (levels[point + 1] - levels[point]);
     return {frequencies[point] + hz_per_db * (level - levels[point]), level};

@@ -104,6 +104,11 @@ TEST(XdBBandwidth, InterpolatesTheEdgesAndSaysWhichAreMissing) {
     ASSERT_EQ(trace.Run(::DSP_TraceAnalysis_XdBBW, 3.0F, &result), RC_Ok);
     EXPECT_THAT(result, FieldsAre(1875, 4187.5, 3250, 5125, -13, -13, 4, 4e3, -10));
 
+    // An empty bin of a computed spectrum reads minus infinity, on either side of the peak.
+    const TestTrace empty_bins(5, -INFINITY, {{2, -10}, {3, -11}});
+    ASSERT_EQ(empty_bins.Run(::DSP_TraceAnalysis_XdBBW, 3.0F, &result), RC_Ok);
+    EXPECT_THAT(result, FieldsAre(1e3, 2500, 2e3, 3e3, -13, -13, 2, 2e3, -10));
+
     EXPECT_EQ(TestTrace(4, -11, {{2, -10}, {3, -13}}).Run(::DSP_TraceAnalysis_XdBBW, 3.0F, &result), -1);
     EXPECT_THAT(result, FieldsAre(3e3, 1500, 0, 3e3, -11, -13, 2, 2e3, -10));
     EXPECT_EQ(TestTrace(4, -11, {{0, -16}, {1, -10}}).Run(::DSP_TraceAnalysis_XdBBW, 3.0F, &result), -2);
