@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <chrono>
 
 #include "simulator/network/announcer.hpp"
 #include "tests/core/network/private_network.hpp"
@@ -9,6 +10,7 @@
 namespace vexo::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::Each;
 using testing::ElementsAre;
 
@@ -68,8 +70,13 @@ TEST_F(Discovering, RefusesAListThatWouldOverrunTheCallers) {
     ExpectNothingFound();
 }
 
-TEST_F(Discovering, GivesUpOnASilentNetwork) {
+// The host has three interfaces here, and they are all listened to at once.
+TEST_F(Discovering, GivesUpOnASilentNetworkAfterTwoSeconds) {
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Discover(), RC_NetDiscoveryTimeout);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 1900ms);
+    EXPECT_LT(waited, 3s);
     ExpectNothingFound();
 }
 
