@@ -46,7 +46,8 @@ VEXO_API int32_t IQS_EZProfileDeInit(DeviceObject** slot, IQS_EZProfile* profile
  * On the virtual bus this only sets up a synthetic tone of `SampleCount` int16 or int32 samples, at most
  * 2^24 of them, and writes nothing but `info->SamplesPerPacket`.
  *
- * @return ::RC_InvalidConfiguration for a NaN, or on a model without a receiver.
+ * @return ::RC_InvalidConfiguration for a NaN, or on a model without a receiver. ::RC_NotSupported, with
+ * nothing sent, when the calibration offers no gain state for the reference level.
  * ::RC_BusTransferFailed, ::RC_DeviceNotReady or a socket code if the instrument did not take the profile;
  * configure again before reading.
  */
