@@ -57,11 +57,12 @@ SigLimits SigLimitsOf(const ModelTraits& traits, double receiver_start_hz) {
                 .level_dbm = {-100, 23},
                 .sample_width_bits = {1, 1024}};
     }
-    const bool wideband = traits.transmitter.wideband;
-    return {.frequency_hz = {1000, wideband ? 9e9 : 6e9},
+    // Model 80 has wider limits of its own. A model of no family takes those of model 33.
+    const bool family_d = traits.family == ModelFamily::kD;
+    return {.frequency_hz = {1000, family_d ? 9e9 : 6e9},
             .frequency_step_hz = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()},
             .level_dbm = {-127, 30},
-            .sample_width_bits = wideband ? Range<double>{8, 32768} : Range<double>{1, 1024}};
+            .sample_width_bits = family_d ? Range<double>{8, 32768} : Range<double>{1, 1024}};
 }
 
 SIG_Profile DefaultSigProfile(const TransmitterTraits& transmitter, double ref_clock_hz) {
