@@ -268,6 +268,10 @@ VEXO_API int32_t SWP_EZProfileDeInit(DeviceObject** slot, SWP_EZProfile* profile
  * Plans a sweep and starts it, in place of whatever the receiver was doing. `out`, which may be `in`, gets
  * the applied profile, and only on success. Its `TracePoints` is still the request: size arrays by `info`.
  *
+ * The virtual bus takes the profile as it is, in one hop of `TracePoints`, and writes only the counts of
+ * `info`. Its readers give noise of 0 dBm mean and 1 dB deviation, at frequencies that start at `StartFreq`
+ * and step by `FreqStep` of what `info` held before.
+ *
  * @return ::RC_InvalidConfiguration, with nothing sent or changed, for a NaN, a model without a receiver,
  * or a profile that no plan fits, such as one of more than 2^32 points. After a failure of the link, no
  * sweep is configured any more.
