@@ -7,8 +7,9 @@
  *
  * What holds for all four readers:
  * - ::RC_InvalidConfiguration means that no sweep is configured.
- * - Data comes with ::RC_Ok, with ::RC_OverRange and, unless `SpanTrim` is on, with the `RC_StatusBit`
- *   codes. With any other code the hop is lost, and the next call goes on with the next whole one.
+ * - Data comes with ::RC_Ok, with ::RC_OverRange and with the `RC_StatusBit` codes. Under `SpanTrim`, the
+ *   call that reads a faulty hop delivers nothing, and the slice that begins in that hop brings its code.
+ *   With any other code the hop is lost, and the next call goes on with the next whole one.
  * - On Ethernet, any other request to the instrument discards the hops that are under way.
  */
 #ifndef VEXO_SWP_H

@@ -18,8 +18,9 @@ SpanTrimmer::SpanTrimmer(const HopSetup& setup, TrimWindow window)
       slice_(setup.hop_points) {}
 
 Status SpanTrimmer::ReadSlice(DeviceCore& core, HopEngine& engine, Hop& slice) {
-    // An over-range in a hop that ends no slice has to be reported with the slice that it begins.
-    Status unreported = RC_Ok;
+    // An over-range in a hop that ends no slice has to be reported with the slice that it begins. So does a
+    // fault, which the call that read the hop could only report without data.
+    Status unreported = IsOkOrOverRange(latest_.status) ? RC_Ok : latest_.status;
     int setbacks = 0;
     while (!final_slice_due_) {
         if (setbacks == kMaxSetbacks) return RC_PacketMismatch;

@@ -20,7 +20,8 @@ class SpanTrimmer {
 public:
     SpanTrimmer(const HopSetup& setup, TrimWindow window);
 
-    // Like SWP_AcquireHop, except that a status fault fails the call. The last slice may be short.
+    // Like SWP_AcquireHop, except that a status fault fails the call, and comes again with the next slice,
+    // which begins in the same hop. The last slice may be short.
     [[nodiscard]] Status ReadSlice(DeviceCore& core, HopEngine& engine, Hop& slice);
 
 private:

@@ -296,6 +296,22 @@ TEST_F(SweepReaders, ATrimmedSweepLosesNoWarningAndRecoversFromAFault) {
     EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
 }
 
+// The requested start lies as far into every hop, so each slice is the tail of one hop and the head of the
+// next.
+TEST_F(SweepReaders, ASliceTakesTheFaultOfTheHopThatItBeginsIn) {
+    profile.SpanTrim = 1;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(info.HopCount, 3U);
+    StatusFaultAt(1);
+    EXPECT_EQ(ReadHop().status, RC_StatusBit5Set);  // hop 1 would have ended slice 0
+
+    const Trace slice = ReadHop();
+    EXPECT_EQ(slice.hop_index, 1U);
+    EXPECT_EQ(slice.status, RC_StatusBit5Set);
+    EXPECT_NEAR(slice.PeakLevel(), kToneDbm, 0.1);  // the tone lies in hop 1's tail, and is still delivered
+    EXPECT_EQ(ReadHop().status, RC_Ok);
+}
+
 TEST_F(SweepReaders, HoldsKeepTheExtremeOfEveryHopUntilTheyAreReset) {
     // The range's last point, and the tone, are in a hop that trimming gives no slice of its own.
     MeasurePeaks(1.04e9, 1.102e9, 200e3, FFTStrategy_Instrument);
