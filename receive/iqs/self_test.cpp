@@ -1,5 +1,6 @@
 #include <tuple>
 
+#include "core/device/bring_up.hpp"
 #include "core/device/receiver_control.hpp"
 #include "core/device/table_download.hpp"
 #include "receive/iqs/procedures.hpp"
@@ -47,7 +48,7 @@ Status AwaitBoot(DeviceCore& core, const Wait& wait) {
 Status Restart(DeviceCore& core, const Wait& wait) {
     VEXO_TRY(CyclePower(core.bus, wait));
     VEXO_TRY(AwaitBoot(core, wait));
-    std::ignore = SendRxInstruction(core.bus, Device_ResetRxConfiguration);
+    std::ignore = ResetReceiver(core);
     return SendStrategies(core, wait);
 }
 
