@@ -18,8 +18,10 @@ Status SendWindow(Bus& bus, std::uint8_t kind, std::uint32_t length) {
     return AsStartStep(SendRxInstruction_MultiPackets96(bus, Device_UpdateWindowCoefficients, *table));
 }
 
-// The instrument needs a window wherever it computes the FFT itself.
+// The instrument needs a window wherever it computes the FFT itself. A record of no known output is refused
+// here, once the instrument has been stopped and loaded with it, and is never started.
 Status SendWindowIfNeeded(Bus& bus, const RxHardwareConfig& record) {
+    if (record.output_kind > OutputKind::kRealTimeSpectrum) return RC_InvalidConfiguration;
     if (record.output_kind == OutputKind::kSpectrum) {
         const auto length = static_cast<std::uint32_t>(record.acquisition_samples);
         return SendWindow(bus, record.Load<SweepSettings>().window, length);
