@@ -165,6 +165,7 @@ Bytes Instrument::Obey(const Command& command) {
 }
 
 void Instrument::ObeyInstruction(const Command& command) {
+    Require(TakesParameter(command.code) || command.parameter == 0, "its parameter must be 0");
     if (IsTxInstruction(command.code)) return ObeyTransmitter(command);
     if (IsVnaInstruction(command.code)) return ObeyAnalyser(command);
     switch (command.code) {

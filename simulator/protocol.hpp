@@ -75,6 +75,12 @@ constexpr std::size_t RecordBytes(std::uint8_t code) {
     return IsTxInstruction(code) ? kTxRecordBytes : kRxRecordBytes;
 }
 
+// The settings. Every other instruction goes with a parameter of 0.
+constexpr bool TakesParameter(std::uint8_t code) {
+    return code == kPowerState || code == kFanState || code == kGnssAntennaState || code == kDocxoWorkMode ||
+           code == kIqCheckMode;
+}
+
 constexpr bool IsStrategyTable(std::uint8_t code) {
     return code == kGainStrategyTable || code == kFrequencyStrategyTable;
 }

@@ -28,6 +28,7 @@ TEST(Instrument, RefusesWhatItCannotRun) {
         {StartSequence(IqRecord(1500)), "whole number of transfers"},
         {twice, "is running"},
         {{Instruct(kFanState, 0, IqRecord())}, "all zeros"},
+        {{Instruct(kStopRx, 1)}, "parameter must be 0"},
         {{Instruct(99)}, "no such instruction"},
     };
     for (const auto& [commands, complaint] : cases) {
