@@ -21,6 +21,11 @@ constexpr std::int32_t kTimedOut = -10;
 
 constexpr std::size_t kStatusEnd = 5;           // where the answer, or the frame header, begins
 constexpr std::size_t kFrameCountOffset = 100;  // in the frame header
+constexpr std::size_t kPacketSizeOffset = 12;   // in a packet request
+
+constexpr std::uint8_t kIqKind = 2;
+constexpr std::uint8_t kDetectorKind = 3;
+constexpr std::uint8_t kRealTimeKind = 4;
 
 // A waiting stream looks again soon at first, and then less often.
 constexpr microseconds kShortestPause{20};
@@ -80,11 +85,23 @@ private:
     }
 
     void BeginStream(const Command& request, Fault fault) {
+        RequirePacketSize(Get<std::uint16_t>(request.data, kPacketSizeOffset));
         instrument_.Execute(request);
         stream_ = {.frames_left = request.parameter == 0 ? kAlways : request.parameter,
                    .bytes_per_read = Get<std::uint32_t>(request.data, 0),
                    .run_number = instrument_.RunNumber(),
                    .first_fault = fault};
+    }
+
+    // Streams come in transfers, real-time spectra in 4 KiB, and sweeps in 1 KiB or, in the factory, 16 KiB.
+    // A setting sends an empty record, which reads as a sweep's, so a stream's size passes there too.
+    void RequirePacketSize(std::uint32_t bytes) const {
+        const std::uint32_t transfer_bytes = instrument_.CurrentSettings().transfer_size_kb * 1024;
+        const bool expected =
+            output_kind_ == kIqKind || output_kind_ == kDetectorKind ? bytes == transfer_bytes
+            : output_kind_ == kRealTimeKind                          ? bytes == 4096
+                                            : bytes == 1024 || bytes == 16384 || bytes == transfer_bytes;
+        Require(expected, "the packet size is not the one that the output kind goes with");
     }
 
     void PushFramesUntilRequest() {

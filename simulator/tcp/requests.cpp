@@ -55,6 +55,7 @@ Command DecodePacketRequest(ByteView body) {
     Require(Get<std::uint32_t>(body, 4) == kHeaderBytes && Get<std::uint32_t>(body, 8) == kTrailerBytes &&
                 Get<std::uint32_t>(body, 16) == kHeaderSync && Get<std::uint32_t>(body, 20) == kTrailerSync,
             "the packet format is not the instrument's");
+    Require(Get<std::uint16_t>(body, 14) == 0, "the packet format is not padded with zeros");
     const bool counted = body.size() == kCountedPacketRequestBytes;
     const std::uint32_t count = counted ? Get<std::uint32_t>(body, 28) : 0;
     Require(!counted || count > 0, "it asks for no packets");

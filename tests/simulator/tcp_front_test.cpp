@@ -11,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 struct Frame {
@@ -95,6 +96,28 @@ TEST_P(TcpFrontTest, ACountedRequestEndsWithTimeOutsForThePacketsThatNeverCame) 
     RequestPackets(0U, 3U);
     for (const std::int32_t status : {0, 0, -10}) EXPECT_EQ(ReadFrame().status, status);
     EXPECT_FALSE(socket_.WaitForInput(20ms));
+}
+
+TEST_P(TcpFrontTest, RefusesAPacketRequestOfTheWrongSizeOrPadding) {
+    // The packet size is a u16 followed by two bytes of padding. An IQ stream of 1 KiB transfers asks for 1
+    // KiB.
+    const auto refused = [this](const Socket& host, std::uint32_t size_and_padding) {
+        Bytes request;
+        for (const std::uint32_t word : {std::uint32_t{kOpReadPackets}, kReadBytes, 56U, 512U,
+                                         size_and_padding, 0xEB90EB90, 0x81378137}) {
+            Append(request, word);
+        }
+        host.Write(request);
+        EXPECT_THROW(host.Read(1), Hangup);
+        return instrument_.Log().TakeViolations();
+    };
+    EXPECT_THAT(refused(socket_, 2048), ElementsAre(HasSubstr("packet size")));
+
+    // The instrument serves one connection at a time, and that one has ended.
+    const Socket again = Socket::Connect(GetParam(), front_.Port());
+    again.Write(Bytes{kOpOpen, 0, 0, 0});
+    again.Read(8192);
+    EXPECT_THAT(refused(again, 1024 | 1U << 16), ElementsAre(HasSubstr("padded with zeros")));
 }
 
 TEST_P(TcpFrontTest, FailsStallsAndDisconnects) {
