@@ -46,6 +46,19 @@ std::vector<std::int64_t> DecodeHalfWindow(ByteView table, std::size_t count) {
     Require(width == 4 || width == 8 || width == 16 || width == 24, "unknown width in the window table");
     const std::size_t in_first_block = (kBlockBits - kLeadBits) / width;
 
+    // The first block is cut short only when nothing follows it; else its room left over is filled with ones.
+    const std::size_t residues = count > kWhole ? count - kWhole : 0;
+    const std::size_t first_block_bits = kLeadBits + in_first_block * width;
+    const std::size_t expected_bytes = residues <= in_first_block
+                                           ? first_block_bits / 8
+                                           : kBlockBits / 8 + ((residues - in_first_block) * width + 7) / 8;
+    Require(table.size() == expected_bytes, "the window table has the wrong length");
+    if (residues > in_first_block) {
+        const ByteView filler = table.subspan(first_block_bits / 8, (kBlockBits - first_block_bits) / 8);
+        Require(std::ranges::all_of(filler, [](std::uint8_t byte) { return byte == 0xFF; }),
+                "the first block of the window table is not filled with ones");
+    }
+
     std::vector<std::int64_t> half(count);
     for (std::size_t i = 0; i < std::min(count, kWhole); ++i) {
         half[i] = SignedBits(table, 8 + i * kWholeBits, kWholeBits);

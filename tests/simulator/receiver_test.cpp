@@ -83,6 +83,7 @@ protected:
                                                    4 * half[i - 3] + half[i - 4]));
             }
         }
+        table.resize(13 + 41 * 2);  // the block's room for 41 differences, the rest of them zero
         EXPECT_TRUE(receiver_.LoadTable(235, table));
     }
 
