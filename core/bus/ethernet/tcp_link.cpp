@@ -12,6 +12,11 @@ using asio::ip::tcp;
 // Room for the instrument to stream ahead of the reader, as far as the system grants it.
 constexpr int kReceiveBufferBytes = 32 << 20;
 
+// What one system call may take beyond the transfer at hand. Sweep frames of a few KiB then come several
+// to a call, which is what their rate depends on; a much larger one would copy stream packets that are
+// otherwise received in place.
+constexpr std::size_t kReadAheadBytes = 64 << 10;
+
 tcp::endpoint Endpoint(const DeviceOpenParams& params) {
     const WireReader address(params.Address);
     if (params.IPv6 != 0) {
@@ -101,7 +106,7 @@ private:
     asio::io_context context_{1};
     tcp::socket socket_{context_};
     bool connected_ = false;
-    std::array<std::uint8_t, 8192> spare_{};
+    std::array<std::uint8_t, kReadAheadBytes> spare_{};
     Bytes read_ahead_;  // the part of `spare_` that has not been handed on
 };
 
