@@ -12,10 +12,12 @@ using asio::ip::tcp;
 // Room for the instrument to stream ahead of the reader, as far as the system grants it.
 constexpr int kReceiveBufferBytes = 32 << 20;
 
-// What one system call may take beyond the transfer at hand. Sweep frames of a few KiB then come several
-// to a call, which is what their rate depends on; a much larger one would copy stream packets that are
-// otherwise received in place.
+// What one system call may take beyond the transfer at hand. After a small transfer it takes much, so that
+// sweep frames of a few KiB come several to a call, which is what their rate depends on. After a large one
+// it takes little: the next stream packet, which is as large, is then received in place too.
 constexpr std::size_t kReadAheadBytes = 64 << 10;
+constexpr std::size_t kLargeTransferBytes = 16 << 10;
+constexpr std::size_t kReadAheadOfLargeBytes = 4 << 10;
 
 tcp::endpoint Endpoint(const DeviceOpenParams& params) {
     const WireReader address(params.Address);
@@ -79,8 +81,9 @@ private:
     // head, or several short frames. Advances `data` past what came.
     asio::error_code Receive(MutableBytes& data) {
         asio::error_code error;
+        const std::size_t ahead = data.size() < kLargeTransferBytes ? spare_.size() : kReadAheadOfLargeBytes;
         const std::size_t received = socket_.read_some(
-            std::array{asio::buffer(data.data(), data.size()), asio::buffer(spare_)}, error);
+            std::array{asio::buffer(data.data(), data.size()), asio::buffer(spare_.data(), ahead)}, error);
         const std::size_t wanted = std::min(received, data.size());
         data = data.subspan(wanted);
         read_ahead_ = Bytes(spare_).first(received - wanted);
