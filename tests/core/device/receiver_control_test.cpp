@@ -14,7 +14,7 @@ using ReceiverControlTest = OpenDeviceTest;
 
 TEST_P(ReceiverControlTest, ARecordOfNoKnownOutputIsLoadedButNeverStarted) {
     DeviceCore& core = (**rig_.Handle()).core;
-    for (const std::uint8_t kind : {5, 255}) {
+    for (const std::uint8_t kind : {std::uint8_t{5}, std::uint8_t{255}}) {
         SCOPED_TRACE(kind);
         rig_.Log().Clear();
         core.rx_config.output_kind = static_cast<OutputKind>(kind);
