@@ -104,6 +104,9 @@ std::size_t StoredBand(const RfaCalData& rfa, const DeviceState& state) {
     return std::min<std::size_t>(PathWord(state).Band(), rfa.fine_layout.grids.size() - 1);
 }
 
+// The base curve at a fine point, with the drift interpolated there from the coarse points on either side:
+// the last coarse point at or below it and the first at or above it. That is a single point where the fine
+// point lies on a coarse one, or beyond either end of the coarse grid, which then holds its end value.
 float ResponseAtPoint(const BandCurves& curves, std::size_t fine_point) {
     const double frequency_hz = curves.FineGrid().FrequencyHz(fine_point);
     const Run around = PointsAround(curves.CoarseGrid(), {frequency_hz, frequency_hz});
@@ -145,13 +148,14 @@ float RfCorrectionDb(const ReceiverCalibration& calibration, const DeviceState& 
     const RfGrid& grid = curves.FineGrid();
     if (grid.points == 0) return 0;
 
-    const auto frequency_hz = static_cast<double>(state.Frequency);
-    const double above_start_hz = frequency_hz - grid.FrequencyHz(0);
-    if (above_start_hz <= 0 || grid.points == 1 || grid.step_hz == 0) return ResponseAtPoint(curves, 0);
+    if (grid.points == 1 || grid.step_hz == 0) return ResponseAtPoint(curves, 0);
 
-    // Beyond the end of the grid, its last step's slope carries on.
-    const std::size_t upper = std::min<std::size_t>(
-        Truncate<std::size_t>(std::ceil(above_start_hz / grid.step_hz)), grid.points - 1);
+    // Between the two fine points around the frequency. Below the grid its first step's slope carries on, and
+    // beyond it its last step's.
+    const auto frequency_hz = static_cast<double>(state.Frequency);
+    const double steps_above_start = (frequency_hz - grid.FrequencyHz(0)) / grid.step_hz;
+    const std::size_t upper =
+        std::clamp<std::size_t>(Truncate<std::size_t>(std::ceil(steps_above_start)), 1, grid.points - 1);
     const double lower_db = ResponseAtPoint(curves, upper - 1);
     const double rise_db = ResponseAtPoint(curves, upper) - lower_db;
     return static_cast<float>(lower_db +

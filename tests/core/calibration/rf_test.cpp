@@ -123,7 +123,10 @@ TEST(RfCorrection, FollowsFrequencyGainAndTemperature) {
         {"half the drift", StateAt(7e9, 1), 3000, 18 + 1.5F},
         {"colder than any", StateAt(7e9, 1), -4000, 18},
         {"hotter than any", StateAt(7e9, 1), 9000, 18 + 3},
-        {"below the grid", StateAt(0, 1), 2000, 10},
+        // The first step rises by 2 dB over 2 GHz, and with the drift at 40 degrees by 2 + 2 / 3.
+        {"below the grid", StateAt(0, 1), 2000, 10 - 1},
+        {"below the grid, with drift", StateAt(0.5e9, 1), 4000, 11 - (2 + 2.0F / 3) / 4},
+        {"at the start of the grid", StateAt(1e9, 1), 4000, 11},
         {"beyond the grid", StateAt(8e9, 1), 2000, 19},
         {"second step", StateAt(3e9, 1, 0, 1), 2000, 22},
         {"step beyond the tables", StateAt(3e9, 1, 0, 31), 2000, 22},
