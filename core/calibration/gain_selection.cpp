@@ -60,7 +60,11 @@ Status Device_SelectRxGainState(const ReceiverCalibration& calibration, const Rx
     const std::vector reaches = ReachOfStates(calibration, request, result.first_band, result.last_band);
     auto level_db = static_cast<float>(request.level_db);
 
-    // A level that no state provides is too low for all of them, so only raising it can help.
+    // The level as asked, then up to 199 dB higher, a dB at a time. This is the whole of a search that moves
+    // the level 1 dB up or down in each pass: a state is a candidate once the level reaches the lowest that
+    // it provides in every band, so a lower level never finds one. Once the first try has failed, the level
+    // therefore rises, and only if some state provides more than it; otherwise the search would go down and
+    // fail.
     const bool may_rise =
         std::ranges::any_of(reaches, [&](const StateReach& reach) { return level_db < reach.highest_db; });
     for (int moved_db = 0; moved_db <= (may_rise ? kMaxLevelMoveDb : 0); ++moved_db) {
