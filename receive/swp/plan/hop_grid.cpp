@@ -17,7 +17,9 @@ double MaxEdgeCellRatio(std::uint32_t detector) {
     }
 }
 
-// Each half of the hop has the same even share of the cells, and one of its cells takes what is left over.
+// Each half of the hop has the same share of the cells, and its edge cell takes what is left over. That edge
+// cell holds at least one inner cell's width, so only its upper bound needs a test. The ratio is a real
+// quotient: edge cells of 2.9 inner cells are not to pass for 2.
 bool SplitsEvenly(std::uint32_t bins, std::uint32_t cells, double max_edge_ratio) {
     if (cells % 2 != 0) return false;
     const std::uint32_t width = bins / cells;
@@ -39,6 +41,8 @@ PointSplit SWP_SplitHopPoints(std::uint32_t detector, std::uint64_t wanted, std:
     const std::uint32_t points_per_cell = PointsPerCell(detector);
     if (detector == SweepDetector_Bypass || wanted >= bins) return {bins, points_per_cell};
 
+    // Counting down in cells rather than points skips only counts that cannot split: an odd number of points
+    // where two make a cell, and an odd number of cells.
     std::uint32_t cells = std::max(static_cast<std::uint32_t>(wanted) / points_per_cell, 1U);
     while (cells > 1 && !SplitsEvenly(bins, cells, MaxEdgeCellRatio(detector))) --cells;
     return {cells * points_per_cell, bins / cells};

@@ -15,9 +15,12 @@ struct HopGrid {
 // Widens a range to whole hops on the grid through `origin_hz`. The stop ends up strictly inside.
 HopGrid SWP_AlignHopGrid(Range<double> range_hz, double hop_span_hz, double origin_hz);
 
+// A cell is the run of a hop's bins that the SweepDetector makes into one trace point, or into a pair of them
+// for the detectors that give two values a bin (PointsPerCell). All cells have the same width but the two at
+// the hop's ends, which share what is left over.
 struct PointSplit {
     std::uint32_t hop_points;
-    std::uint32_t bins_per_point;  // or per pair of points
+    std::uint32_t bins_per_point;  // the width of an inner cell
 };
 
 // The most points, up to `wanted`, among which a SweepDetector can share a hop's bins evenly enough.

@@ -18,7 +18,9 @@ constexpr Range kCloseToRequest{0.8, 1.2};
 // The rate comes from a file. Within these bounds, no product below can overflow.
 constexpr Range<std::int64_t> kPlausibleRatesHz{1, 1'000'000'000'000};
 
-// By BandwidthDivider, what the bins of an acquisition have to be a multiple of.
+// By BandwidthDivider, what the bins of an acquisition have to be a multiple of, the largest such number
+// below the usable bins being taken. The bins come in pairs about the centre; an acquisition in halves needs
+// an even number in each half, and one in quarters a multiple of four in each quarter.
 constexpr std::array<std::uint32_t, 3> kBinGranules{2, 4, 16};
 
 // A wide resolution filter reaches beyond the edge of the IF, so less of each hop can be used.

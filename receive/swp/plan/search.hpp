@@ -18,7 +18,10 @@ struct HopPlan {
     std::uint32_t decimation = 1;
     std::uint64_t frame_samples = 0;
     std::uint32_t fft_size = 0;  // 0 in a fine-step plan
-    std::uint32_t hop_bins = 0;  // FFT bins used of each acquisition, or its fine steps
+    // The bins of an acquisition that become trace points: of an FFT, those in the usable band, cut to a
+    // multiple of the divider's granule; of a fine step, its steps. Each of the SubBands() hops that one
+    // acquisition is divided into has an equal share.
+    std::uint32_t hop_bins = 0;
     PointSplit split{};
     double hop_span_hz = 0;
     HopGrid grid{};

@@ -11,7 +11,8 @@
 
 namespace vexo {
 
-// A "stage" is an index into kDecimationFactors.
+// A stage is a step of the instrument's decimation, an index into kDecimationFactors. Each stage halves the
+// sample rate and so the width of a hop, and doubles the samples that a frame needs for the same RBW.
 struct SearchGoal {
     Range<double> RangeHz() const { return {profile.StartFreq, profile.StopFreq}; }
     double SpanHz() const { return profile.StopFreq - profile.StartFreq; }

@@ -30,9 +30,11 @@ TEST(HopGrid, SplitsBinsSoThatTheEdgeCellsStayNarrow) {
     struct Case {
         std::uint32_t detector, wanted, points, bins_per_point;
     };
-    // Of 800 bins, 264 cells of 3 leave edge cells of 7, and 266 leave edge cells of 4.
+    // Of 800 bins, 264 cells of 3 leave edge cells of 7, and 266 leave edge cells of 4. 54 cells of 14 leave
+    // edge cells of 36, more than 2.5 times as wide, and 52 of 15 leave them 25.
     for (const Case& with : std::vector<Case>{{SweepDetector_Sample, 401, 400, 2},
                                               {SweepDetector_Sample, 265, 264, 3},
+                                              {SweepDetector_Sample, 54, 52, 15},
                                               {SweepDetector_Maximum, 265, 200, 4},
                                               {SweepDetector_Minimum, 267, 266, 3},
                                               {SweepDetector_Rms, 0, 1, 800},
