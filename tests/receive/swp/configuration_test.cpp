@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "tests/harness/records.hpp"
 #include "tests/receive/swp/sweep_host.hpp"
 
@@ -289,6 +291,80 @@ TEST(SweepPresets, AreLaidOverTheProfileAndAppliedOnRequest) {
         EXPECT_EQ(SWP_AutoSet(device, preset, &host.profile, &out, &host.info, 1), RC_Ok) << preset;
     }
     EXPECT_EQ(out.VBW, 10);
+}
+
+// What each preset writes, and what it leaves (empty) as the host entered it.
+TEST(SweepPresets, HoldEveryFieldOfTheirTable) {
+    struct Row {
+        std::optional<double> span, rbw, sweep_time;
+        std::uint32_t window;
+        std::optional<std::uint32_t> rbw_mode;
+        std::uint32_t vbw_mode, time_mode;
+        std::optional<std::uint32_t> frame_detector;
+        std::uint32_t detector_enable, detector, points;
+        std::optional<std::uint32_t> points_policy;
+        std::uint32_t divider;
+    };
+    constexpr auto kAsEntered = std::nullopt;
+    // clang-format off
+    const Row rows[] = {
+        {25e6,       100,        20,         1, 0,          4, 8, 6,          1, 0, 100'000, 1,          0},
+        {kAsEntered, kAsEntered, kAsEntered, 0, kAsEntered, 2, 3, 6,          1, 1, 100'000, kAsEntered, 0},
+        {5e6,        5e3,        0.05,       0, 0,          4, 7, 6,          1, 4, 6'000,   kAsEntered, 0},
+        {5e6,        5e3,        0.05,       0, 0,          4, 7, 6,          1, 4, 6'000,   kAsEntered, 0},
+        {15e6,       5e3,        10,         0, 0,          2, 8, 6,          1, 4, 10'000,  kAsEntered, 0},
+        {10e6,       1e3,        kAsEntered, 0, 0,          3, 0, kAsEntered, 1, 2, 6'000,   kAsEntered, 1},
+    };
+    // clang-format on
+    SweepHost host;
+    SWP_Profile in = host.profile;
+    in.StartFreq = 2e9;
+    in.StopFreq = 3e9;
+    in.CenterFreq = 1.5e9;
+    in.Span = 456;
+    in.RBW = in.VBW = 777;
+    in.SweepTime = 3.25;
+    in.RBWMode = 2;
+    in.VBWMode = 1;
+    in.SweepTimeMode = 5;
+    in.FrameDetector = 3;
+    in.SweepDetectorEnable = 0;
+    in.SweepDetector = 6;
+    in.TracePoints = 1234;
+    in.PointsPolicy = 2;
+    in.BandwidthDivider = 2;
+
+    for (std::int32_t preset = 0; preset < 6; ++preset) {
+        SCOPED_TRACE(testing::Message() << "preset " << preset);
+        const Row& row = rows[preset];
+        SWP_Profile out{};
+        ASSERT_EQ(SWP_AutoSet(host.rig.Handle(), preset, &in, &out, nullptr, 0), RC_Ok);
+        EXPECT_THAT((std::array{out.Span, out.RBW, out.SweepTime, out.VBW}),
+                    testing::ElementsAre(row.span.value_or(in.Span), row.rbw.value_or(in.RBW),
+                                         row.sweep_time.value_or(in.SweepTime), in.VBW));
+        EXPECT_THAT((std::array{out.Window, out.RBWMode, out.VBWMode, out.SweepTimeMode, out.FrameDetector,
+                                out.SweepDetectorEnable, out.SweepDetector, out.TracePoints, out.PointsPolicy,
+                                out.BandwidthDivider}),
+                    testing::ElementsAre(row.window, row.rbw_mode.value_or(in.RBWMode), row.vbw_mode,
+                                         row.time_mode, row.frame_detector.value_or(in.FrameDetector),
+                                         row.detector_enable, row.detector, row.points,
+                                         row.points_policy.value_or(in.PointsPolicy), row.divider));
+
+        // Around 1 GHz, around the entered range, or the entered range itself.
+        const double centre_hz = preset == 0 ? 1e9 : 2.5e9;
+        const double half_span_hz = row.span ? *row.span / 2 : 0.5e9;
+        EXPECT_THAT((std::array{out.StartFreq, out.StopFreq, out.CenterFreq}),
+                    testing::ElementsAre(centre_hz - half_span_hz, centre_hz + half_span_hz,
+                                         row.span ? centre_hz : in.CenterFreq));
+
+        // With centre and span entered, the range is the host's.
+        SWP_Profile centred = in;
+        centred.FreqEntryMode = 1;
+        ASSERT_EQ(SWP_AutoSet(host.rig.Handle(), preset, &centred, &out, nullptr, 0), RC_Ok);
+        EXPECT_THAT(
+            (std::array{out.StartFreq, out.StopFreq, out.CenterFreq, out.Span}),
+            testing::ElementsAre(in.StartFreq, in.StopFreq, in.CenterFreq, row.span.value_or(in.Span)));
+    }
 }
 
 TEST(VirtualSweep, IsOneHopOfNoiseOnTheCallersAxis) {
