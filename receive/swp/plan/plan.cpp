@@ -127,6 +127,7 @@ std::optional<SweepPlan> SWP_PlanSweep(const DeviceCore& core, const SWP_Profile
     if (!IsWithinReach(*hops)) return std::nullopt;
 
     WriteSweepRecord(core, profile, *hops, combining, plan.record);
+    // Without a gain state there is no reference level to apply, nor to report.
     if (SelectGain(core.calibration, TuningRange(profile, *hops), profile, plan.record, plan.info.GainCode) !=
         RC_Ok) {
         return std::nullopt;

@@ -22,6 +22,8 @@ struct Steps {
 
 Steps LaySteps(const SearchGoal& goal, std::uint64_t trace_points) {
     const double fine_hz = goal.profile.RBW / kStepsPerRbw;
+    // Without a detector each step is a point of its own, so the hops hold as many points as steps and end
+    // with the span.
     if (goal.profile.SweepDetector == SweepDetector_Bypass) {
         return {fine_hz, 1, Truncate<std::uint64_t>(goal.SpanHz() / fine_hz)};
     }
