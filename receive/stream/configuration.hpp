@@ -72,10 +72,13 @@ template <typename Profile>
 }
 
 // Starts the receiver with the record that was built from `profile`. Once the instrument has taken it,
-// `out` says what was applied and `keep()` stores that in the mode, even if the power trigger then fails.
+// `out` says what was applied and `store_applied()` makes that the mode's configuration in force: its profile
+// and the sizes of its packets. That happens also when arming the power trigger then fails, since the
+// instrument runs the record all the same. When the start itself fails, `store_applied()` is not called and
+// the mode keeps the configuration before, but for the host's room that the caller has already narrowed.
 template <typename Profile>
 [[nodiscard]] Status StartStream(DeviceCore& core, const Profile& in, const Profile& profile, Profile& out,
-                                 auto keep) {
+                                 auto store_applied) {
     const PowerTrigger trigger = WantedPowerTrigger(in, core.limits);
     VEXO_TRY(Device_ConfigureAndStart(core));
     core.rx_ref_level_dbm = profile.RefLevel;
@@ -85,7 +88,7 @@ template <typename Profile>
 
     const Status status =
         profile.TriggerSource == TriggerSource_PowerLevel ? ArmPowerTrigger(core, trigger, out) : RC_Ok;
-    keep();
+    store_applied();
     return status;
 }
 
