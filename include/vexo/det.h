@@ -113,7 +113,8 @@ VEXO_API int32_t DET_EZConfiguration(DeviceObject** slot, const DET_EZProfile* i
  * 10 log10(20 (p * scale)^2) dBm. So that the logarithm exists, a point of 0 is delivered as 1.
  *
  * @return ::RC_OverRange with everything but `aux`. With any other code nothing is written; they are those
- * of IQS_GetIQStream_PM1().
+ * of IQS_GetIQStream_PM1(). A packet that brings other than `PointsPerPacket` points, or than what is left
+ * for the last packet of an acquisition, is ::RC_PacketMismatch.
  */
 VEXO_API int32_t DET_GetPowerStream(DeviceObject** slot, float* points, float* scale, TriggerInfo* trigger,
                                     MeasAuxInfo* aux);

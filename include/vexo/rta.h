@@ -149,7 +149,8 @@ VEXO_API int32_t RTA_EZConfiguration(DeviceObject** slot, const RTA_EZProfile* i
  * adds one to `bitmap[code * PointsPerLine + point]`. The counts wrap.
  *
  * @return ::RC_OverRange with everything delivered. With any other code nothing is written; they are those
- * of IQS_GetIQStream_PM1().
+ * of IQS_GetIQStream_PM1(). A packet whose lines have other than `PointsPerLine` points, or that brings other
+ * than `LinesPerPacket` lines, or than what is left for the last packet of a frame, is ::RC_PacketMismatch.
  */
 VEXO_API int32_t RTA_GetRealTimeSpectrum(DeviceObject** slot, uint8_t* spectrum, uint16_t* bitmap,
                                          RTA_PlotInfo* plot, TriggerInfo* trigger, MeasAuxInfo* aux);

@@ -49,6 +49,7 @@ Status DET_Configuration(DeviceCore& core, DetState& state, const DET_Profile& i
     return StartStream(core, in, profile, out, [&] {
         core.amplitude = {};
         state.profile = out;
+        state.info = info;
         state.host_points = info.PointsPerPacket;
     });
 }
@@ -76,7 +77,11 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
     const DetectorBlock& block = packet.info.detector;
     const std::size_t count =
         std::min<std::uint64_t>(block.point_count, packet.info.payload_bytes / sizeof(float));
-    if (count > state.host_points) return RC_PacketMismatch;
+    const DET_Info& planned = state.info;
+    if (count > state.host_points ||
+        !IsPlannedPacket(count, planned.PacketCount, planned.TotalPoints, planned.PointsPerPacket)) {
+        return RC_PacketMismatch;
+    }
     CopyPoints(packet.body, {points, count});
     scale = state.scale.Update(core, profile.IFGainRow, profile.IFGainColumn, 1 / kWideUnitsPerCount);
     trigger = packet.info.trigger;

@@ -10,6 +10,7 @@ namespace vexo {
 
 struct DetState {
     std::optional<DET_Profile> profile;  // the last that was applied
+    DET_Info info{};                     // and how its points come
     std::uint32_t host_points = 0;       // the room that the host was told to keep for a packet
     ScaleTracker scale;
 };

@@ -4,6 +4,7 @@
 #include "core/device/receiver_control.hpp"
 #include "dsp/samples.hpp"
 #include "receive/iqs/iq_stream.hpp"
+#include "receive/stream/packet_plan.hpp"
 
 namespace vexo {
 namespace {
@@ -37,6 +38,20 @@ Status DescribeBlock(const Packet& packet, IQS_StreamInfo& info) {
     return RC_Ok;
 }
 
+// Whether the packet brings, in its format, the block that the configuration in force announced.
+// `described` is what DescribeBlock made of it.
+bool BringsPlannedBlock(const Packet& packet, const IqsState& state, const IQS_StreamInfo& described) {
+    const IqBlock& block = packet.info.iq;
+    const IQS_StreamInfo& planned = state.info;
+    if (block.sample_format != state.profile.DataFormat ||
+        described.SamplesPerPacket != planned.SamplesPerPacket) {
+        return false;
+    }
+    const std::uint64_t samples = packet.info.payload_bytes / BytesPerIqPair(block.sample_format);
+    return IsPlannedPacket(std::min<std::uint64_t>(samples, planned.SamplesPerPacket), planned.PacketCount,
+                           planned.TotalSamples, planned.SamplesPerPacket);
+}
+
 Status ReadVirtualBlock(IqsState& state, const BlockOutputs& out, IQS_StreamInfo& info) {
     out.samples = state.virtual_source.IQS_GenerateVirtualIQ(state.profile).data();
     out.scale = 1;
@@ -61,6 +76,9 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
     core.state = packet.info.state;
     VEXO_TRY(StatusWord(core.state).Fault());
     VEXO_TRY(DescribeBlock(packet, info));
+    // Before any configuration there is no block to hold a packet to; only the library's own checks read
+    // then.
+    if (state.configured && !BringsPlannedBlock(packet, state, info)) return RC_PacketMismatch;
 
     const IqBlock& block = packet.info.iq;
     const GainCodeWord gain(core.state);

@@ -33,6 +33,21 @@ RtaRoom SmallerOf(const RtaRoom& one, const RtaRoom& other) {
             .fft_size = std::min(one.fft_size, other.fft_size)};
 }
 
+RtaLinePlan PlanOfLines(const RTA_Profile& profile, const RxHardwareConfig& record,
+                        const RTA_FrameInfo& info) {
+    RtaLinePlan plan{.points_per_line = info.PointsPerLine,
+                     .lines_per_packet = info.LinesPerPacket,
+                     .packets_per_frame = info.PacketsPerFrame};
+    if (profile.TriggerMode != TriggerMode_Continuous) {
+        const auto settings = record.Load<RealTimeSettings>();
+        const FrameCombining& combining = settings.combining;
+        const std::uint64_t line_samples =
+            std::uint64_t{settings.fft_size} * combining.average_count * combining.frame_count;
+        plan.lines_per_frame = record.acquisition_samples / line_samples;
+    }
+    return plan;
+}
+
 // Another mode's record has other things where the bins are looked up.
 bool CanDrawMask(const RtaState& state, const RxHardwareConfig& record) {
     return state.host_room && record.output_kind == OutputKind::kRealTimeSpectrum &&
@@ -69,7 +84,8 @@ Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& i
     VEXO_TRY(FollowIfTemperature<RealTimeSettings>(core));
     core.amplitude = {};
 
-    return StartStream(core, in, profile, out, [&] { state = {.host_room = room}; });
+    const RtaLinePlan lines = PlanOfLines(profile, core.rx_config, info);
+    return StartStream(core, in, profile, out, [&] { state = {.host_room = room, .lines = lines}; });
 }
 
 Status RTA_EZConfiguration(DeviceCore& core, RtaState& state, const RTA_EZProfile& in, RTA_EZProfile& out,

@@ -3,6 +3,7 @@
 #include "receive/common/fft_order.hpp"
 #include "receive/rta/level_codes.hpp"
 #include "receive/rta/real_time_spectrum.hpp"
+#include "receive/stream/packet_plan.hpp"
 
 namespace vexo {
 namespace {
@@ -33,10 +34,15 @@ Status DeliverPacket(DeviceCore& core, RtaState& state, const Packet& packet, co
     core.state = packet.info.state;
     VEXO_TRY(StatusWord(core.state).Fault());
 
+    const RtaLinePlan& plan = state.lines;
     const std::uint64_t points = PointsPerLine(packet.info.real_time);
-    if (points == 0 || points > state.host_room->points_per_line) return RC_PacketMismatch;
+    if (points == 0 || points != plan.points_per_line || points > state.host_room->points_per_line)
+        return RC_PacketMismatch;
     const std::size_t lines = packet.info.payload_bytes / points;
-    if (lines > state.host_room->lines) return RC_PacketMismatch;
+    if (lines > state.host_room->lines ||
+        !IsPlannedPacket(lines, plan.packets_per_frame, plan.lines_per_frame, plan.lines_per_packet)) {
+        return RC_PacketMismatch;
+    }
 
     if (!core.amplitude.BypassesAmplitude() && core.amplitude.Follow(core.state.Temperature)) {
         state.level_offset_dbm = LevelOffsetDbm(core.calibration, core.state);

@@ -15,8 +15,17 @@ struct RtaRoom {
     std::uint32_t fft_size;
 };
 
+// How the configuration in force cuts its lines into packets.
+struct RtaLinePlan {
+    std::uint32_t points_per_line;
+    std::uint32_t lines_per_packet;
+    std::uint32_t packets_per_frame;
+    std::uint64_t lines_per_frame;  // 0 for a stream without end
+};
+
 struct RtaState {
     std::optional<RtaRoom> host_room;  // once a configuration has been applied
+    RtaLinePlan lines{};
     std::uint64_t packets_delivered = 0;
     float level_offset_dbm = 0;
 };

@@ -51,6 +51,12 @@ PacketPlan SplitIntoPackets(std::uint64_t items, std::uint32_t item_bytes, std::
     };
 }
 
+bool IsPlannedPacket(std::uint64_t items, std::uint64_t packet_count, std::uint64_t total_items,
+                     std::uint32_t items_per_packet) {
+    if (items == items_per_packet) return true;
+    return packet_count > 1 && items == total_items - (packet_count - 1) * items_per_packet;
+}
+
 void WritePacketPlan(const PacketPlan& plan, RxHardwareConfig& record) {
     record.acquisition_samples = record.continuous != 0 ? plan.items_per_packet : plan.total_items;
     record.bytes_per_read = plan.bytes_per_read;

@@ -32,6 +32,12 @@ PacketPlan PlanPackets(const Acquisition& acquisition, std::uint32_t transfer_by
 // The counts of an acquisition whose packets have `room_bytes`, at least one item's, for data.
 PacketPlan SplitIntoPackets(std::uint64_t items, std::uint32_t item_bytes, std::uint32_t room_bytes);
 
+// Whether a packet that brings `items` is one that the plan announced: every packet brings `items_per_packet`
+// but the last of several, which brings what is left of `total_items`. Packets carry no index, so a packet as
+// short as the last is taken for it wherever it comes.
+bool IsPlannedPacket(std::uint64_t items, std::uint64_t packet_count, std::uint64_t total_items,
+                     std::uint32_t items_per_packet);
+
 void WritePacketPlan(const PacketPlan& plan, RxHardwareConfig& record);
 
 // How long the samples of a packet take to come, rounded up.

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "tests/harness/packet_edits.hpp"
 #include "tests/harness/records.hpp"
@@ -148,24 +149,51 @@ TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
     }
 }
 
-TEST_F(IqStream, OddPacketsLeadNoHostOutOfTheBuffer) {
-    mode_.profile.DataFormat = IQDataFormat_Int32;
-    mode_.profile.SampleCount = 100'000;
-    EditField<std::uint16_t>(rig_, 0, kIqFormatField, IQDataFormat_Int8);
-    rig_.Faults().EditPacket(1, [](sim::Bytes& packet) {
-        packet.erase(packet.begin() + sim::kHeaderBytes, packet.end() - sim::kTrailerBytes);
-        SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
-        SetField(packet, kPayloadBytesField, 0U);
-    });
-    ASSERT_EQ(mode_.Configure(), RC_Ok);
+// Packets of the right length whose block is not the one configured: 100 int16 pairs.
+class IqBlocks : public OpenDeviceTest {
+protected:
+    void SetUp() override {
+        mode_.profile.SampleCount = 100;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+    }
 
-    // The packet counts int8 samples, but the host goes by its profile.
-    ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
-    ASSERT_EQ(stream_.StreamInfo.SamplesPerPacket, 32484U);
-    EXPECT_EQ(static_cast<const std::int32_t*>(stream_.IQSampleData)[2 * 32484 - 1], 0);
+    // Each reader refuses each lie, writes nothing of the block then, and reads the good packet after it.
+    void ExpectRefused(const std::function<std::int32_t()>& read) {
+        const std::vector<PacketEdit> lies{FieldEdit<std::uint64_t>(kIqSamplesField, 0),
+                                           FieldEdit<std::uint64_t>(kIqSamplesField, 1),
+                                           FieldEdit<std::uint64_t>(kIqSamplesField, 99),
+                                           FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int8),
+                                           FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int32),
+                                           FieldEdit(kPayloadBytesField, 0U),
+                                           FieldEdit(kPayloadBytesField, 396U)};
+        for (std::size_t packet = 0; packet < lies.size(); ++packet) {
+            rig_.Faults().EditPacket(packet, lies[packet]);
+        }
+        for (std::size_t packet = 0; packet < lies.size(); ++packet) {
+            block_.assign(400, 0xEE);
+            EXPECT_EQ(read(), RC_PacketMismatch) << packet;
+            EXPECT_EQ(std::ranges::count(block_, 0xEE), 400) << packet;
+        }
+        EXPECT_EQ(read(), RC_Ok);
+    }
 
-    EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_PacketMismatch);  // no room for its samples
+    Iqs mode_{rig_};
+    std::vector<std::uint8_t> block_;
+};
+
+TEST_P(IqBlocks, AreRefusedByTheCopy) {
+    ExpectRefused([&] { return IQS_GetIQStream_Data(mode_.device, block_.data()); });
+    EXPECT_LT(std::ranges::count(block_, 0xEE), 400);
 }
+
+TEST_P(IqBlocks, AreRefusedByTheRecordAndTheLooseReader) {
+    IQStream stream{};
+    ExpectRefused([&] { return IQS_GetIQStream_PM1(mode_.device, &stream); });
+    EXPECT_EQ(stream.StreamInfo.SamplesPerPacket, 100U);
+    ExpectRefused([&] { return mode_.Read(); });
+}
+
+VEXO_TEST_ON_BOTH_LINKS(IqBlocks);
 
 TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
     OpenRig rig(Link::kEthernet, kZeroIfModel);

@@ -121,24 +121,37 @@ void ShapePacket(Rig& rig, std::size_t packet, std::uint32_t points, std::uint32
         SetField(bytes, kPayloadBytesField, points * lines);
         SetField(bytes, kLineBinsField, points);
         SetField(bytes, kLinePeakCodeField, 100U);
-        SetField(bytes, kLinePeakIndexField, 13U);
+        SetField(bytes, kLinePeakIndexField, 22U);
     });
 }
 
 TEST_F(RealTimeSpectrum, LinesComeInRisingFrequencyAndAddUpInTheBitmap) {
-    for (std::size_t packet = 0; packet < 3; ++packet) ShapePacket(rig_, packet, 8, 2);
+    // The fewest points that a line can have, and two lines to a packet.
+    constexpr std::uint32_t kPoints = 26;
+    mode_.profile.Decimation = 64;
+    mode_.profile.RBWMode = RBWMode_Manual;
+    mode_.profile.RBW = 10e6;
+    mode_.profile.FrameTime = 0;
+    for (std::size_t packet = 0; packet < 3; ++packet) ShapePacket(rig_, packet, kPoints, 2);
     ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(std::tuple(mode_.info.PointsPerLine, mode_.info.LinesPerPacket), std::tuple(kPoints, 2U));
     ASSERT_EQ(mode_.Read(), RC_Ok);
     ASSERT_EQ(mode_.Read(), RC_Ok);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(mode_.bitmap[mode_.spectrum[i] * 8 + i % 8], 2);
-    EXPECT_EQ(std::accumulate(mode_.bitmap.begin(), mode_.bitmap.end(), 0), 32);
+    for (std::size_t i = 0; i < 2 * kPoints; ++i) {
+        EXPECT_EQ(mode_.bitmap[mode_.spectrum[i] * kPoints + i % kPoints], 2);
+    }
+    EXPECT_EQ(std::accumulate(mode_.bitmap.begin(), mode_.bitmap.end(), 0), 4 * kPoints);
 
-    std::vector<std::uint8_t> lines(16);
+    std::vector<std::uint8_t> lines(2 * kPoints);
     ASSERT_EQ(
         RTA_GetRealTimeSpectrum_Raw(mode_.device, lines.data(), &mode_.plot, &mode_.trigger, &mode_.aux),
         RC_Ok);
-    EXPECT_THAT(lines, ElementsAre(4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
-    EXPECT_EQ(mode_.aux.PeakIndex, 9U);
+    // Each line was sent from its centre up, and then its lower half.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t line = i / kPoints;
+        EXPECT_EQ(lines[i], line * kPoints + (i % kPoints + kPoints / 2) % kPoints) << i;
+    }
+    EXPECT_EQ(mode_.aux.PeakIndex, 9U);  // point 22 of the first line was sent at 9
     EXPECT_FLOAT_EQ(mode_.aux.PeakLevel, 75 + mode_.plot.LevelOffset);
     EXPECT_EQ(mode_.plot.FrameIndex, 2U);
 }

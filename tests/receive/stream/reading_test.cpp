@@ -32,6 +32,40 @@ TEST_P(StreamReading, BadPacketsGiveTheirCodesAndTheStreamGoesOn) {
     });
 }
 
+// Packets of the right length that cannot fill what the configuration announced.
+std::vector<PacketEdit> ShortPackets(const Iqs&) {
+    return {FieldEdit<std::uint64_t>(kIqSamplesField, 0), FieldEdit<std::uint64_t>(kIqSamplesField, 1),
+            FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int8)};
+}
+
+std::vector<PacketEdit> ShortPackets(const Det&) {
+    return {FieldEdit<std::uint64_t>(kDetectorPointsField, 0),
+            FieldEdit<std::uint64_t>(kDetectorPointsField, 1)};
+}
+
+std::vector<PacketEdit> ShortPackets(const Rta& mode) {
+    const RTA_FrameInfo& info = mode.info;
+    return {FieldEdit(kPayloadBytesField, info.BytesPerPacket - info.PointsPerLine),  // a line short
+            FieldEdit(kLineBinsField, info.PointsPerLine - 2)};                       // two points short
+}
+
+TEST_P(StreamReading, PacketsThatCannotFillTheConfigurationAreRefused) {
+    ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        std::vector<PacketEdit> edits = ShortPackets(mode);
+        edits.push_back(FieldEdit(kPayloadBytesField, 0U));
+        for (std::size_t packet = 0; packet < edits.size(); ++packet) {
+            rig.Faults().EditPacket(packet, edits[packet]);
+        }
+        for (std::size_t packet = 0; packet < edits.size(); ++packet) {
+            EXPECT_EQ(mode.Read(), RC_PacketMismatch) << packet;
+            EXPECT_EQ(mode.trigger.EventCount, 0);
+        }
+        EXPECT_EQ(mode.Read(), RC_Ok);
+        EXPECT_EQ(mode.trigger.EventCount, 1);
+    });
+}
+
 TEST_P(StreamReading, BusTriggerGivesOneAcquisition) {
     ForEachMode(GetParam(), [](Rig&, auto& mode) {
         mode.profile.TriggerSource = TriggerSource_Bus;
@@ -62,23 +96,46 @@ TEST(WarmReading, AllocatesNothing) {
     });
 }
 
-// Empty packets of whatever type was configured, numbered from 0 by their trigger time stamps.
+// Full packets of zeros of whatever was configured, numbered from 0 by their trigger time stamps.
 class NumberedPackets : public sim::PacketSource {
 public:
     explicit NumberedPackets(sim::ByteView record)
-        : type_(static_cast<sim::PacketType>(record[sim::kOutputKindOffset])) {}
+        : type_(static_cast<sim::PacketType>(record[sim::kOutputKindOffset])),
+          payload_(sim::Get<std::uint32_t>(record, kPayloadBytesOffset)),
+          items_(sim::Get<std::uint64_t>(record, kAcquisitionItemsOffset)),
+          format_(record[kIqFormatOffset]),
+          line_bins_(sim::Get<std::uint32_t>(record, kValidBinsOffset)),
+          cell_width_(sim::Get<std::uint32_t>(record, kCellWidthOffset)) {}
 
     std::optional<sim::Packet> Next() override {
-        sim::Packet packet{.type = type_, .event_list = {.time_stamp = next_++}};
-        if (type_ == sim::PacketType::kRealTime) {
-            packet.SetField(kLineBinsField.offset, 8U);
-            packet.SetField(kLineCellWidthField.offset, 1U);
+        sim::Packet packet{
+            .type = type_, .payload = sim::Bytes(payload_), .event_list = {.time_stamp = next_++}};
+        if (type_ == sim::PacketType::kIq) {
+            packet.SetField(kIqFormatField.offset, std::uint16_t{format_});
+            packet.SetField(kIqSamplesField.offset, items_);
+        } else if (type_ == sim::PacketType::kDetector) {
+            packet.SetField(kDetectorPointsField.offset, items_);
+        } else {
+            packet.SetField(kLineBinsField.offset, line_bins_);
+            packet.SetField(kLineCellWidthField.offset, cell_width_);
         }
         return packet;
     }
 
 private:
+    // Of the receiver record.
+    static constexpr std::size_t kAcquisitionItemsOffset = 88;
+    static constexpr std::size_t kPayloadBytesOffset = 132;
+    static constexpr std::size_t kIqFormatOffset = 140;
+    static constexpr std::size_t kValidBinsOffset = 156;
+    static constexpr std::size_t kCellWidthOffset = 164;
+
     sim::PacketType type_;
+    std::uint32_t payload_;
+    std::uint64_t items_;
+    std::uint8_t format_;
+    std::uint32_t line_bins_;
+    std::uint32_t cell_width_;
     std::uint64_t next_ = 0;
 };
 
