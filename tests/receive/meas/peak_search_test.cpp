@@ -187,7 +187,7 @@ TEST_P(PeakSearchTest, AllowsForTheHardwaresOwnDecimation) {
     EXPECT_THAT(search.found, Is(kStrong));
 }
 
-TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamplesButNotOneThatCountsNone) {
+TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamples) {
     OpenRig rig(GetParam());
     Search search(rig);
     const auto search_with_count = [&](std::uint64_t samples) {
@@ -201,8 +201,7 @@ TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamplesButNotOneThatC
         }
         return search.FullSpan();
     };
-    EXPECT_EQ(search_with_count(0), RC_Ok);
-    EXPECT_THAT(search.found, Is(kStrong));
+    EXPECT_EQ(search_with_count(0), RC_PacketMismatch);
     EXPECT_EQ(search_with_count(4096), RC_PacketMismatch);
 }
 
