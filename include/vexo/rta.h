@@ -95,7 +95,11 @@ typedef struct RTA_EZProfile {
 } RTA_EZProfile;
 VEXO_ASSERT_SIZE(RTA_EZProfile, 144);
 
-/** What a configured real-time spectrum covers, and how its lines arrive. */
+/**
+ * What a configured real-time spectrum covers, and how its lines arrive. The instrument counts the spectra of
+ * a line in 16 bits, so a count beyond 65535 that the profile implies is held at 65535: `SamplesPerLine` and
+ * `LineTimeUnit` give what was applied.
+ */
 typedef struct RTA_FrameInfo {
     double StartFreq;          /**< Lower end of a line. */
     double StopFreq;           /**< Upper end of a line. */

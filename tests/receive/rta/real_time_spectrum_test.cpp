@@ -94,6 +94,32 @@ TEST_F(RealTimeSpectrum, FrameCountAndVideoAverageSetTheLine) {
     }
 }
 
+// A tenth of a second of 32-point FFTs is 312,500 of them, or 5 times 53,418 averages of 5.85, which the
+// instrument cannot count in 16 bits. It holds the count at the most that it can, and every size says so.
+TEST_F(RealTimeSpectrum, LongestLineHasTheMostFftsThatTheInstrumentCanCount) {
+    mode_.profile.RBWMode = RBWMode_Manual;
+    mode_.profile.RBW = 10e6;
+    mode_.profile.FrameCountMode = 7;
+    mode_.profile.FrameCountParam = 0.1;
+    // The power average counts its FFTs in the first field, the others their averages in the second.
+    for (const auto& [detector, held_at] :
+         {std::pair(FrameDetector_PowerAverage, 142), {FrameDetector_Maximum, 144}}) {
+        SCOPED_TRACE(detector);
+        mode_.profile.VBWMode = detector == FrameDetector_PowerAverage ? VBWMode_Tenth : VBWMode_Tenfold;
+        mode_.profile.FrameDetector = detector;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        ASSERT_EQ(mode_.info.FFTSize, 32U);
+        EXPECT_EQ(Sent<std::uint16_t>(rig_, static_cast<std::size_t>(held_at)), 65535);
+        const std::uint64_t ffts =
+            std::uint64_t{Sent<std::uint16_t>(rig_, 142)} * Sent<std::uint16_t>(rig_, 144);
+        EXPECT_EQ(mode_.info.SamplesPerLine, static_cast<double>(ffts * 32));
+        const std::uint64_t samples = Sent<std::uint64_t>(rig_, 88);
+        EXPECT_EQ(samples % (ffts * 32), 0U);
+        EXPECT_DOUBLE_EQ(mode_.applied.FrameTime, static_cast<double>(samples) * kTickS);
+        EXPECT_EQ(mode_.Read(), RC_Ok);
+    }
+}
+
 TEST(RealTimeSpan, IsNarrowerOnWideZeroIfModelsAtTheirDefaultDecimation) {
     OpenRig rig(Link::kEthernet, kZeroIfModel);
     Rta rta(rig);
