@@ -12,7 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using sim::IpResponder;
+using testing::_;
+using testing::AnyOf;
 using testing::ElementsAre;
+using testing::Ge;
+using testing::Pair;
 
 constexpr std::uint64_t kId = 0x0807060504030201;
 constexpr auto kAddress = std::bit_cast<std::uint32_t>(IPv4{192, 168, 7, 50});
@@ -40,6 +44,24 @@ protected:
         return types;
     }
 
+    // The types in the order sent, each with how many times it went in a row. A packet whose answer is late
+    // is sent again, so only the order and the limits on resends are certain.
+    std::vector<std::pair<int, int>> RunsSent() const {
+        std::vector<std::pair<int, int>> runs;
+        for (const int type : TypesSent()) {
+            if (runs.empty() || runs.back().first != type) runs.emplace_back(type, 0);
+            ++runs.back().second;
+        }
+        return runs;
+    }
+
+    const sim::Bytes& FirstSent(int type) const {
+        const auto found = std::ranges::find(record_.sent_by_host, type,
+                                             [](const auto& datagram) { return int{datagram.bytes.at(0)}; });
+        if (found == record_.sent_by_host.end()) throw std::runtime_error("no such datagram");
+        return found->bytes;
+    }
+
     IpResponder::Record record_;
 };
 
@@ -49,13 +71,19 @@ TEST_F(IpSetting, SendsTheRequestAndAcknowledgesTheReply) {
 
     record_ = instrument->Finish();
     EXPECT_EQ(record_.applied, kNewSettings);
-    ASSERT_THAT(TypesSent(), ElementsAre(1, 5, 3, 7, 7, 7));
+    // Request and completion share three resends, the reply's acknowledgement has three of its own, and the
+    // last packet goes three times in any case.
+    const auto runs = RunsSent();
+    ASSERT_THAT(runs, ElementsAre(Pair(1, _), Pair(5, _), Pair(3, _), Pair(7, 3)));
+    EXPECT_LE(runs[0].second + runs[1].second, 5);
+    EXPECT_LE(runs[2].second, 4);
     EXPECT_EQ(record_.sent_by_host[0].source, "10.1.0.1:50003");
     EXPECT_THAT(std::span(record_.sent_by_host[0].bytes).first(37),
                 ElementsAre(1, 24, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,          // header
                             0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,  // reserved, id
                             192, 168, 7, 50, 255, 255, 255, 128));
-    EXPECT_EQ(record_.sent_by_host[1].bytes.size(), 17U);
+    EXPECT_EQ(FirstSent(5).size(), 17U);
+    EXPECT_EQ(FirstSent(3).size(), 17U);
 }
 
 TEST_F(IpSetting, ReachesAForeignSubnetOnTheSecondInterfaceThroughLossAndNoise) {
@@ -77,7 +105,15 @@ TEST_F(IpSetting, RequestAndCompletionShareTheirResends) {
     Unconfigure("host1");
     EXPECT_EQ(Set("wire0", {.losses = {{IpResponder::kData, 2}, {IpResponder::kCompletion, 2}}}),
               RC_NetSetIPNoAnswer);
-    EXPECT_THAT(TypesSent(), ElementsAre(1, 1, 1, 5, 5));
+    // The third request is heard. If its acknowledgement is late the request goes a fourth time, which
+    // leaves one completion fewer; if later still, none.
+    const auto runs = RunsSent();
+    ASSERT_THAT(runs, AnyOf(ElementsAre(Pair(1, Ge(3))), ElementsAre(Pair(1, Ge(3)), Pair(5, _))));
+    if (runs.size() == 1) {
+        EXPECT_EQ(runs[0].second, 4);
+    } else {
+        EXPECT_EQ(runs[0].second + runs[1].second, 5);
+    }
 }
 
 TEST_F(IpSetting, ReportsTheInstrumentsStatus) {

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "simulator/network/announcer.hpp"
 #include "tests/core/network/private_network.hpp"
@@ -70,13 +75,42 @@ TEST_F(Discovering, RefusesAListThatWouldOverrunTheCallers) {
     ExpectNothingFound();
 }
 
-// The host has three interfaces here, and they are all listened to at once.
+// The sockets of this thread's network that are bound to a UDP port, as the system lists them.
+int BoundUdpSockets(std::uint16_t port) {
+    std::ifstream table("/proc/thread-self/net/udp");
+    if (!table) throw std::runtime_error("no table of UDP sockets");
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    int bound = 0;
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        bound += (local + ' ').ends_with(wanted) ? 1 : 0;
+    }
+    return bound;
+}
+
+// The host has three interfaces here, and they are all listened to at once: one wait, not one after another.
 TEST_F(Discovering, GivesUpOnASilentNetworkAfterTwoSeconds) {
+    std::atomic<bool> returned = false;
+    std::atomic<int> most_bound = 0;
+    std::thread watcher([&] {
+        while (!returned && most_bound < 3) {
+            most_bound = std::max(most_bound.load(), BoundUdpSockets(sim::kDiscoveryPort));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Discover(), RC_NetDiscoveryTimeout);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, 1900ms);
-    EXPECT_LT(waited, 3s);
+    returned = true;
+    watcher.join();
+
+    EXPECT_EQ(most_bound, 3);
+    EXPECT_GE(waited, 1900ms);  // a wait only ever ends late
     ExpectNothingFound();
 }
 
