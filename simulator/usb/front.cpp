@@ -161,8 +161,24 @@ UsbFile* FileOf(Port& port, UMockdevIoctlClient* client) {
     return &port.files.try_emplace(client, *port.instrument).first->second;
 }
 
-// Runs on umockdev's thread, which serves all ports.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+struct Unwatched {
+    Unwatched() { __tsan_ignore_thread_begin(); }
+    Unwatched(const Unwatched&) = delete;
+    Unwatched& operator=(const Unwatched&) = delete;
+    ~Unwatched() { __tsan_ignore_thread_end(); }
+};
+#endif
+
+// Runs on umockdev's thread, which serves all ports. It gets the request from the submitting thread and gives
+// it back through locks that ThreadSanitizer cannot see, so what the instrument does here is not watched.
 gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+#if defined(__SANITIZE_THREAD__)
+    const Unwatched unwatched;
+#endif
     Port& port = *static_cast<Port*>(data);
     void* argument = nullptr;
     std::memcpy(&argument, umockdev_ioctl_client_get_arg(client)->data, sizeof argument);

@@ -4,7 +4,7 @@
 namespace vexo::sim {
 
 // Call first in main: starts the program over with that library preloaded, and returns in the new image.
-// It does nothing under ThreadSanitizer, which cannot follow the library, or if VEXO_TEST_NO_USB is set.
+// It does nothing if VEXO_TEST_NO_USB is set.
 void RestartWithUsb(char** argv);
 
 bool UsbAvailable();
