@@ -1,4 +1,5 @@
-// Every export is given each of its pointers as null in turn, and an empty handle slot.
+// Every export is given each of its pointers as null in turn, and an empty handle slot. The network calls
+// broadcast when a guard is missing, so all of it runs in a network of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <tuple>
 
 #include "tests/api/every_mode.hpp"
+#include "tests/core/network/private_network.hpp"
 #include "vexo_api.h"
 
 namespace vexo::test {
@@ -15,8 +17,10 @@ template <typename T>
 constexpr bool kIsSlot =
     std::is_same_v<T, DeviceObject**> || std::is_same_v<T, DspState**> || std::is_same_v<T, AsdState**>;
 
-class NullPointers : public testing::Test {
+class NullPointers : public PrivateNetwork {
 protected:
+    NullPointers() : PrivateNetwork("169.254.3.3/16") {}
+
     void SetUp() override {
         for (const HostStep& step : UseEveryMode(rig_, Link::kEthernet)) ASSERT_EQ(step.run(), RC_Ok);
         std::get<DeviceObject*>(handles_) = *rig_.Handle();
@@ -47,11 +51,6 @@ protected:
     }
 
 private:
-    // These may only ever run in a network of the test's own, so the network tests see to them.
-    inline static const std::set<std::string_view> kBroadcasting{
-        "Device_GetNetworkDeviceList", "Device_GetIPAddr", "Device_SetNetworkDeviceIP",
-        "Device_SetNetworkDeviceIP_PM1"};
-
     // An IPv6 address has no mask, and these defaults are the same for every device.
     inline static const std::set<std::pair<std::string_view, std::size_t>> kOptional{
         {"ASG_ProfileDeInit", 0}, {"Device_SetIPAddr", 3}, {"Device_ChangeIPAddr", 3}};
@@ -70,7 +69,6 @@ private:
     // `call` takes the number of the argument that is to be null.
     void ExpectFailures(std::string_view name, std::initializer_list<bool> is_pointer, bool takes_slot,
                         const std::function<std::int32_t(std::size_t)>& call) {
-        if (kBroadcasting.contains(name)) return;
         for (std::size_t null = 0; null < is_pointer.size(); ++null) {
             if (!is_pointer.begin()[null] || kOptional.contains({name, null})) continue;
             EXPECT_EQ(call(null), RC_Failed) << name << ", argument " << null;
