@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
@@ -155,6 +159,39 @@ TEST_P(UsbQueryTest, AShortReplyIsTakenAfterTenTriesUnlessItIsOneByte) {
 }
 
 VEXO_TEST_ON_USB(UsbQueryTest);
+
+// The host's clock, read on either side of the call, brackets the time that it gives. An instant whose minute
+// and second are the same would hide them swapped, so the call is made again a second later.
+TEST(Services, LocalTimeIsTheHostsClock) {
+    const auto local = [](std::time_t time) {
+        std::tm fields{};
+        localtime_r(&time, &fields);
+        return fields;
+    };
+    const auto second_of_day = [](const std::tm& fields) {
+        return (fields.tm_hour * 60 + fields.tm_min) * 60 + fields.tm_sec;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::uint32_t hour = 99;
+        std::uint32_t minute = 99;
+        std::uint32_t second = 99;
+        const std::tm before = local(std::time(nullptr));
+        ASSERT_EQ(Device_GetLocalTime(&hour, &minute, &second, 0), RC_Ok);
+        const std::tm after = local(std::time(nullptr));
+        const bool ambiguous = before.tm_min == before.tm_sec || after.tm_min == after.tm_sec;
+        if (ambiguous || before.tm_yday != after.tm_yday) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            continue;
+        }
+        ASSERT_LT(minute, 60U);
+        ASSERT_LT(second, 61U);
+        const auto given = static_cast<int>((hour * 60 + minute) * 60 + second);
+        EXPECT_GE(given, second_of_day(before));
+        EXPECT_LE(given, second_of_day(after));
+        return;
+    }
+    FAIL() << "the clock never showed a minute that differs from its second";
+}
 
 TEST(Services, LocalTimeIsPrintedOnRequest) {
     std::uint32_t hour = 99;
