@@ -7,17 +7,34 @@
 namespace vexo::test {
 namespace {
 
+// Each field at its own width, as the record's documentation lists them. Every other byte is zero.
 TEST(RxHardwareConfig, TheDefaultsOnTheWire) {
-    using std::uint32_t, std::uint64_t;
     RxRecordBytes expected{};
-    sim::Put<uint32_t>(expected, 16, 0x0004FF00);
-    sim::Put<uint32_t>(expected, 24, 0x01FF0100);
-    const std::pair<std::size_t, uint64_t> words[] = {
-        {32, 300'000'000}, {40, 300'000'000}, {48, 6'000'000'000}, {56, 10'000'000}, {64, 2},    {88, 2000},
-        {104, 10'000'000}, {116, 1},          {120, 200'000'000},  {128, 1024},      {132, 800}, {141, 3},
-        {142, 1},          {144, 1},          {148, 0x3F800000},   {152, 800},       {156, 16},  {160, 50},
-        {164, 3},          {168, 2048}};
-    for (const auto& [offset, value] : words) sim::Put(expected, offset, value);
+    const auto put_bytes = [&](std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
+        std::ranges::copy(bytes, expected.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    put_bytes(16, {0x00, 0xFF, 0x04, 0x00});
+    put_bytes(24, {0x00, 0x01, 0xFF, 0x01});
+    sim::Put<std::int64_t>(expected, 32, 300'000'000);
+    sim::Put<std::int64_t>(expected, 40, 300'000'000);
+    sim::Put<std::int64_t>(expected, 48, 6'000'000'000);
+    sim::Put<std::uint64_t>(expected, 56, 10'000'000);
+    sim::Put<std::uint8_t>(expected, 64, 2);
+    sim::Put<std::uint64_t>(expected, 88, 2000);
+    sim::Put<std::uint64_t>(expected, 104, 10'000'000);
+    sim::Put<std::uint32_t>(expected, 116, 1);
+    sim::Put<std::int64_t>(expected, 120, 200'000'000);
+    sim::Put<std::uint32_t>(expected, 128, 1024);
+    sim::Put<std::uint32_t>(expected, 132, 800);
+    sim::Put<std::uint8_t>(expected, 141, 3);
+    sim::Put<std::uint16_t>(expected, 142, 1);
+    sim::Put<std::uint16_t>(expected, 144, 1);
+    sim::Put<float>(expected, 148, 1.0F);
+    sim::Put<std::uint32_t>(expected, 152, 800);
+    sim::Put<std::uint32_t>(expected, 156, 16);
+    sim::Put<std::uint32_t>(expected, 160, 50);
+    sim::Put<std::uint32_t>(expected, 164, 3);
+    sim::Put<std::uint32_t>(expected, 168, 2048);
     EXPECT_EQ(Encode(Device_InitHardwareConfigDefaults()), expected);
 }
 
