@@ -196,6 +196,10 @@ TEST_P(ScanTest, SumsUpTheCodesOfItsPoints) {
         bool finishes;
     } cases[] = {
         {{{1, kStatusWordField, 0x0107}, {2, kOverRangeField, 1}}, RC_StatusBit1Clear, true},
+        // Any of the low four bits clear marks the scan, and the scan goes on.
+        {{{1, kStatusWordField, 0x010E}}, RC_StatusBit1Clear, true},
+        {{{1, kStatusWordField, 0x010D}}, RC_StatusBit1Clear, true},
+        {{{1, kStatusWordField, 0x010B}, {2, kOverRangeField, 1}}, RC_StatusBit1Clear, true},
         {{{1, kOverRangeField, 1}, {kLast, kStatusWordField, 0x012F}}, RC_OverRange, true},
         {{{1, kStatusWordField, 0x012F}}, RC_Ok, true},
         {{{kLast, kStatusWordField, 0x018F}}, RC_StatusBit7Set, true},
