@@ -3,26 +3,13 @@
 
 #include <cmath>
 
+#include "tests/harness/fields.hpp"
 #include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
 namespace {
 
-constexpr double kNone = NAN;  // no value of the field's type lies beyond this end
-
-template <typename Profile>
-struct Bound {
-    const char* name;
-    void (*set)(Profile&, double);
-    double (*get)(const Profile&);
-    double below, floor, above, ceiling;
-};
-
-#define VEXO_BOUND(Profile, field, below, floor, above, ceiling)                                      \
-    Bound<Profile> {                                                                                  \
-#field, [](Profile& p, double value) { p.field = static_cast<decltype(p.field)>(value); },          \
-            [](const Profile& p) { return static_cast<double>(p.field); }, below, floor, above, ceiling \
-    }
+constexpr double kNone = kNoValue;
 
 template <typename M, typename Profile>
 void ExpectBounds(Rig& rig, const std::vector<Bound<Profile>>& bounds) {
