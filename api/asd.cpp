@@ -2,6 +2,7 @@
 #include "vexo/asd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "api/guard.hpp"
 #include "dsp/modulation/asd_state.hpp"
@@ -22,8 +23,9 @@ void ASD_Open(AsdState** slot) {
     Guarded({slot}, [&] { *slot = new AsdState; });
 }
 
+// Emptying the slot makes a second close do nothing, and a later call fail, instead of using the freed state.
 void ASD_Close(AsdState** slot) {
-    WithHandle(slot, {}, [](AsdState& state) { delete &state; });
+    WithHandle(slot, {}, [&](AsdState&) { delete std::exchange(*slot, nullptr); });
 }
 
 int32_t ASD_GenerateSignalWaveform(AsdState** slot, uint32_t type, double frequency, double sample_rate,

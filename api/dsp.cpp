@@ -2,6 +2,8 @@
 
 #include "vexo/dsp.h"
 
+#include <utility>
+
 #include "api/guard.hpp"
 #include "dsp/dsp_state.hpp"
 
@@ -11,8 +13,9 @@ int32_t DSP_Open(DspState** slot) {
     return Guarded({slot}, [&] { *slot = new DspState; });
 }
 
+// Emptying the slot makes a second close, or a later call, fail instead of using the freed state.
 int32_t DSP_Close(DspState** slot) {
-    return WithHandle(slot, {}, [](DspState& state) { delete &state; });
+    return WithHandle(slot, {}, [&](DspState&) { delete std::exchange(*slot, nullptr); });
 }
 
 int32_t DSP_FFT_DeInit(DSP_FFT_Config* config) {

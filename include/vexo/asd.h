@@ -16,7 +16,10 @@ typedef struct AsdState AsdState;
 /** Makes a handle and stores it in `slot`. */
 VEXO_API void ASD_Open(AsdState** slot);
 
-/** Destroys a handle. The slot keeps its value, which must not be used again. */
+/**
+ * Destroys a handle and empties the slot. A second close then does nothing, and a later call with that slot
+ * returns ::RC_Failed. A copy of the slot is not emptied and must not be used.
+ */
 VEXO_API void ASD_Close(AsdState** slot);
 
 /** Shapes of the modulating signal. Any other value gives zeros. */

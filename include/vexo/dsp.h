@@ -16,7 +16,10 @@ typedef struct DspState DspState;
  */
 VEXO_API int32_t DSP_Open(DspState** slot);
 
-/** Destroys a handle. The slot keeps its value, which must not be used again. */
+/**
+ * Destroys a handle and empties the slot. A second close, or any later call with that slot, returns
+ * ::RC_Failed, or does nothing if it returns nothing. A copy of the slot is not emptied and must not be used.
+ */
 VEXO_API int32_t DSP_Close(DspState** slot);
 
 /** @name Spectra

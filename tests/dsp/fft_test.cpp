@@ -69,9 +69,7 @@ TEST(Fft, VendorLibraryServesOnlyIfCompleteAndIsReleasedAtClose) {
     EXPECT_EQ(transforms_run() - before, stand_in == "complete" ? 1 : 0);
 
     if (module != nullptr) dlclose(module);
-    DspState* const handle = dsp;
     EXPECT_EQ(::DSP_Close(&dsp), RC_Ok);
-    EXPECT_EQ(dsp, handle);
     EXPECT_EQ(dlopen("libmkl.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
