@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <initializer_list>
 #include <type_traits>
@@ -16,6 +17,12 @@ namespace vexo {
 
 // The pointers that a call cannot do without.
 using Required = std::initializer_list<const void*>;
+
+// An array's address among the Required: one of no elements may be null, as an empty std::vector's is.
+inline const void* ArrayOf(const void* first, std::size_t count) {
+    static constexpr char kNothingToRead = 0;
+    return count == 0 ? &kNothingToRead : first;
+}
 
 // Runs `body` and returns its status, or RC_Ok if it has none. A null pointer or an exception is RC_Failed.
 template <typename Body>

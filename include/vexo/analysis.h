@@ -3,7 +3,7 @@
  * Measurements on a spectrum trace or a block of audio that the host already has. None needs a handle.
  *
  * A trace is `count` ascending `frequencies` and as many `levels`. An analysis that can give no result
- * leaves its record as it was, unless its declaration says otherwise.
+ * leaves its record as it was, unless its declaration says otherwise. An array of no elements may be null.
  */
 #ifndef VEXO_ANALYSIS_H
 #define VEXO_ANALYSIS_H
@@ -16,7 +16,7 @@
 /**
  * Copies the points from the last at or below `start` to the first at or above `stop`, or as far as the
  * trace goes. The output arrays need room for `count` points and may be the inputs. `out_count` receives
- * the number copied, which is 0 if `start` is above `stop`.
+ * the number copied, which is 0 if `start` is above `stop` or the trace is empty.
  */
 VEXO_API void DSP_InterceptSpectrum(double start, double stop, const double* frequencies, const float* levels,
                                     uint32_t count, double* out_frequencies, float* out_levels,

@@ -3,7 +3,8 @@
  * Analogue modulation: baseband waveforms for a transmitter, and demodulation of received IQ blocks.
  *
  * A generator writes `*count` values to each of its arrays and continues where the handle's last call
- * stopped. Values beyond the range of `int16_t` are clipped.
+ * stopped. Values beyond the range of `int16_t` are clipped. An array of no elements, such as those of a
+ * block without samples, may be null.
  */
 #ifndef VEXO_ASD_H
 #define VEXO_ASD_H

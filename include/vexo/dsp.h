@@ -1,6 +1,7 @@
 /**
  * @file
- * Signal processing on samples that the host already has. None of it needs an instrument.
+ * Signal processing on samples that the host already has. None of it needs an instrument. An array of no
+ * elements may be null.
  */
 #ifndef VEXO_DSP_H
 #define VEXO_DSP_H

@@ -51,14 +51,21 @@ protected:
     }
 
 private:
-    // An IPv6 address has no mask, and these defaults are the same for every device.
+    // An IPv6 address has no mask, these defaults are the same for every device, and a block of no samples
+    // (which a stream of zeros is) needs no array for them.
     inline static const std::set<std::pair<std::string_view, std::size_t>> kOptional{
-        {"ASG_ProfileDeInit", 0}, {"Device_SetIPAddr", 3}, {"Device_ChangeIPAddr", 3}};
+        {"ASG_ProfileDeInit", 0},
+        {"Device_SetIPAddr", 3},
+        {"Device_ChangeIPAddr", 3},
+        {"ASD_Demodulate_FM", 3},
+        {"ASD_Demodulate_AM", 1}};
 
     template <typename T>
     T Usable() {
         if constexpr (kIsSlot<T>) {
             return &std::get<std::remove_pointer_t<T>>(handles_);
+        } else if constexpr (std::is_same_v<T, const std::int32_t*>) {
+            return &kOneElement;  // a count, so that a null array is missing and not empty
         } else if constexpr (std::is_pointer_v<T>) {
             return static_cast<T>(static_cast<void*>(zeros_.data()));
         } else {
@@ -83,6 +90,7 @@ private:
     Rig rig_{Link::kEthernet, kModelWithEveryMode};
     std::tuple<DeviceObject*, DspState*, AsdState*> handles_;
     std::vector<double> zeros_ = std::vector<double>(1 << 16);
+    static constexpr std::int32_t kOneElement = 1;
 };
 
 TEST_F(NullPointers, FailEveryExportAndCrashNone) {
