@@ -78,8 +78,8 @@ int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t enable, 
     const std::size_t points = enable != 0 ? count : 0;
     if (points != 0 && (frequencies == nullptr || values == nullptr)) return RC_Failed;
     return WithHandle(slot, {}, [&](DeviceObject& device) {
-        SetFreqResponseCompensation(device.core.calibration.compensation, {frequencies, points},
-                                    {values, points});
+        return SetFreqResponseCompensation(device.core.calibration.compensation, {frequencies, points},
+                                           {values, points});
     });
 }
 

@@ -1,5 +1,8 @@
 #include "core/device/services.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/bus/ethernet/eth_bus.hpp"
 #include "support/numeric.hpp"
 
@@ -57,11 +60,19 @@ Status Device_Reboot(Bus& bus) {
     return ethernet != nullptr ? ethernet->Reboot() : RC_NotSupported;
 }
 
-void SetFreqResponseCompensation(FreqResponseCompensation& compensation,
-                                 std::span<const double> frequencies_hz, std::span<const float> values_db) {
+Status SetFreqResponseCompensation(FreqResponseCompensation& compensation,
+                                   std::span<const double> frequencies_hz, std::span<const float> values_db) {
     const std::size_t points = std::min(frequencies_hz.size(), FreqResponseCompensation::kMaxPoints);
-    compensation = {.frequencies_hz = {frequencies_hz.data(), frequencies_hz.data() + points},
-                    .values_db = {values_db.data(), values_db.data() + points}};
+    const auto kept_frequencies = frequencies_hz.first(points);
+    const auto kept_values = values_db.first(points);
+    // One point that is not finite would make every level that it reaches NaN.
+    const auto finite = [](double value) { return std::isfinite(value); };
+    if (!std::ranges::all_of(kept_frequencies, finite) || !std::ranges::all_of(kept_values, finite)) {
+        return RC_InvalidConfiguration;
+    }
+    compensation = {.frequencies_hz = {kept_frequencies.begin(), kept_frequencies.end()},
+                    .values_db = {kept_values.begin(), kept_values.end()}};
+    return RC_Ok;
 }
 
 }  // namespace vexo

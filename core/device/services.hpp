@@ -20,8 +20,10 @@ namespace vexo {
 [[nodiscard]] Status Device_RestartNetwork(Bus& bus);
 [[nodiscard]] Status Device_Reboot(Bus& bus);
 
-// Keeps as many of the points as the calibration has room for. With none it is off.
-void SetFreqResponseCompensation(FreqResponseCompensation& compensation,
-                                 std::span<const double> frequencies_hz, std::span<const float> values_db);
+// Keeps as many of the points as the calibration has room for. With none it is off. RC_InvalidConfiguration,
+// with the compensation kept as it was, if one of those points is not finite.
+[[nodiscard]] Status SetFreqResponseCompensation(FreqResponseCompensation& compensation,
+                                                 std::span<const double> frequencies_hz,
+                                                 std::span<const float> values_db);
 
 }  // namespace vexo

@@ -109,6 +109,9 @@ VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float t
  * for a cable or an antenna, say. The frequencies must ascend, and only the first 100 points count. A `count`
  * or an `enable` of 0 switches it off. Configure the mode afterwards: one that is running takes it up only
  * when the instrument's temperature next moves. The name is spelt this way.
+ *
+ * @return ::RC_InvalidConfiguration, with the compensation before kept, if a frequency or a value among the
+ * points that count is not finite.
  */
 VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t enable,
                                                     const double* frequencies, const float* values,

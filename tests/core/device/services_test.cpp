@@ -142,6 +142,55 @@ TEST_P(ServicesTest, NetworkCommandsNeedEthernet) {
     EXPECT_NE(Device_Reboot(rig_.Handle()), RC_Ok);
 }
 
+// The level at which a sweep finds a tone, in dBm.
+float SweptLevel(DeviceObject** device, double tone_hz) {
+    SWP_Profile profile{};
+    EXPECT_EQ(SWP_ProfileDeInit(device, &profile), RC_Ok);
+    profile.StartFreq = tone_hz - 5e6;
+    profile.StopFreq = tone_hz + 5e6;
+    profile.Window = WindowType_FlatTop;
+    double frequency_hz = 0;
+    float level_dbm = 0;
+    EXPECT_EQ(MEAS_PeakSearch(device, &profile, &profile, &frequency_hz, &level_dbm), RC_Ok);
+    return level_dbm;
+}
+
+TEST_P(ServicesTest, ACompensationThatIsNotFiniteIsRefusedAndTheOneBeforeKept) {
+    constexpr double kToneHz = 1.0013e9;
+    constexpr double kLevelDbm = -23.4;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr float kInfinityDb = std::numeric_limits<float>::infinity();
+    constexpr float kNaNDb = std::numeric_limits<float>::quiet_NaN();
+    struct Points {
+        std::array<double, 2> frequencies_hz;
+        std::array<float, 2> values_db;
+    };
+    const Points refused[] = {{{0, 10e9}, {6, kNaNDb}},
+                              {{0, 10e9}, {kInfinityDb, 6}},
+                              {{kNaN, 10e9}, {6, 6}},
+                              {{0, -kInfinity}, {6, 6}}};
+    const auto refuse_each = [&] {
+        for (const auto& [frequencies_hz, values_db] : refused) {
+            EXPECT_EQ(Devcie_SetFreqResponseCompensation(rig_.Handle(), 1, frequencies_hz.data(),
+                                                         values_db.data(), 2),
+                      RC_InvalidConfiguration);
+        }
+    };
+    rig_.PlayTone(kToneHz, kLevelDbm);
+
+    refuse_each();
+    EXPECT_NEAR(SweptLevel(rig_.Handle(), kToneHz), kLevelDbm, 0.1);
+
+    // A flat 6 dB, which every level gains.
+    const Points flat{{0, 10e9}, {6, 6}};
+    ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig_.Handle(), 1, flat.frequencies_hz.data(),
+                                                 flat.values_db.data(), 2),
+              RC_Ok);
+    refuse_each();
+    EXPECT_NEAR(SweptLevel(rig_.Handle(), kToneHz), kLevelDbm + 6, 0.1);
+}
+
 VEXO_TEST_ON_BOTH_LINKS(ServicesTest);
 
 using UsbQueryTest = OpenDeviceTest;
