@@ -55,11 +55,27 @@ TEST(FilterTables, LowPassesMeetTheirBandEdges) {
     }
 }
 
+// How far the CIC's response falls below its gain at DC, in dB, at `frequency` of its output rate. Each of
+// its running sums of `factor` samples passes sin(pi f) / (factor sin(pi f / factor)).
+double CicDroopDb(double frequency, std::size_t factor) {
+    const auto sums = static_cast<double>(factor);
+    const double one_sum = std::sin(kPi * frequency) / (sums * std::sin(kPi * frequency / sums));
+    return -20.0 * CicDecimator::kOrder * std::log10(one_sum);
+}
+
 TEST(FilterTables, CompensatorUndoesTheDroop) {
     EXPECT_EQ(kFir2Comp.size(), 176U);
     EXPECT_NEAR(GainDb(kFir2Comp, 0), 0, 1e-5);
-    for (const auto& [frequency, gain_db] : {std::pair{0.05, 0.28}, {0.1, 1.14}, {0.15, 2.56}, {0.2, 4.49}}) {
-        EXPECT_NEAR(GainDb(kFir2Comp, frequency), gain_db, 0.02);
+    // Behind the CIC at each of its factors, the two together are to be as flat as the bank's other pass
+    // bands, which may ripple by 0.5 dB.
+    constexpr double kPassBandRippleDb = 0.5;
+    constexpr int kSteps = 40;
+    for (std::size_t factor = 4; factor <= 2048; factor *= 2) {
+        for (int step = 1; step <= kSteps; ++step) {
+            const double frequency = 0.2 * step / kSteps;
+            EXPECT_NEAR(GainDb(kFir2Comp, frequency), CicDroopDb(frequency, factor), kPassBandRippleDb)
+                << "CIC factor " << factor << " at " << frequency;
+        }
     }
     EXPECT_LT(PeakGainDb(kFir2Comp, 0.22), -49);
     EXPECT_LT(PeakGainDb(kFir2Comp, 0.25), -55);
