@@ -25,7 +25,9 @@ float WindowCorrectionDb(std::size_t length);
 // Coefficient `k` of a periodic Hann window of `count`.
 double HannCoefficient(std::size_t k, std::size_t count);
 
-// How many bins a Hann-windowed tone lies from its strongest bin, towards the stronger neighbour.
+// How many bins a Hann-windowed tone lies from its strongest bin, towards the stronger neighbour. With
+// a = peak / neighbour the offset is (2 - a) / (a + 1); multiplied through by the neighbour, it needs no
+// division by a bin that may be 0.
 constexpr double HannPeakOffset(double peak, double neighbour) {
     return (2 * neighbour - peak) / (peak + neighbour);
 }

@@ -39,7 +39,8 @@ Spectrum MeasureSpectrum(std::span<const double> samples) {
     return spectrum;
 }
 
-// The share of a tone that the window lets into a bin `distance` bins away.
+// The share of a tone that the window lets into a bin `distance` bins away: |sinc(d) / (1 - d^2)|, and its
+// limits where that is 0 / 0.
 double HannResponse(double distance) {
     if (distance == 0) return 1;
     if (std::abs(distance) == 1) return 0.5;
@@ -57,7 +58,8 @@ struct Estimate {
     double rms;
 };
 
-// A tone's place and size follow from the two bins that it lies between.
+// A tone's place and size follow from the two bins that it lies between. Dividing the strongest bin by the
+// window's response at the offset d is the two-bin estimate magnitude (1 - d^2) / sinc(d).
 Estimate Interpolate(const Peak& peak, double magnitude, double neighbour_magnitude) {
     const auto bin = static_cast<double>(peak.bin);
     if (peak.neighbour == peak.bin) return {bin, magnitude};
@@ -96,13 +98,16 @@ Tone DSP_EstimateTone(Spectrum spectrum, const InterpolatedPeak& found) {
     const auto base = Truncate<std::size_t>(rough.position);
     const std::complex<double> image = std::polar(rough.rms, -std::arg(spectrum[base]));
     const double upper_image_position = static_cast<double>(spectrum.size()) - rough.position;
+    // The image below 0 leaks in half a turn from `image`, so taking its leakage away is adding `image`'s.
+    // The image at count - position leaks in with `image`'s own phase.
     for (std::size_t k = base - 1; k <= base + 2; ++k) {
         spectrum[k] += image * HannResponse(static_cast<double>(k) + rough.position);
         spectrum[k] -= image * HannResponse(static_cast<double>(k) - upper_image_position);
     }
     const auto [position, rms] =
         Interpolate(peak, std::abs(spectrum[peak.bin]), std::abs(spectrum[peak.neighbour]));
-    // The window turns the phase of a bin by half a turn for each bin that the tone lies above it.
+    // The window turns the phase of a bin by half a turn for each bin that the tone lies above it, and a
+    // quarter turn more makes it the phase of a sine.
     const double distance = position - static_cast<double>(base);
     return {position, rms * sqrt2, std::arg(spectrum[base]) - distance * kPi + kPi / 2};
 }

@@ -12,7 +12,8 @@ namespace {
 constexpr int kFractionBits = 8;
 constexpr int kWordBits = 64;
 
-// Each running sum widens the values. This says where to drop low bits so that the next sum still fits.
+// Each running sum widens the values by log2(factor) bits. This says where to drop low bits so that the next
+// sum still fits, and how to undo what the sums and the fixed-point fraction added beyond those bits.
 struct Scaling {
     std::array<int, CicDecimator::kOrder> shifts{};  // to the right, after each sum
     float gain = 1;                                  // brings the last sum back to the input's scale
@@ -68,6 +69,8 @@ std::span<Sample> CicDecimator::Run(std::span<Sample> samples, std::uint32_t ori
                 earlier[stage][channel] = total;
             }
         }
+        // The first of each group is kept, but given only when the group is complete, so that a call that
+        // ends within a group leaves it to the next.
         if (position_ == 0) {
             pending_ = Sample(static_cast<float>(iq[0]), static_cast<float>(iq[1])) * scaling.gain;
         }

@@ -29,10 +29,14 @@ private:
     // I and Q of each integrator. They are meant to wrap: the comb's subtraction undoes it.
     using Integrators = std::array<std::array<std::uint64_t, 2>, kOrder>;
 
+    // The ring has one slot for each of the last `factor` samples. The slot at `position_` holds the
+    // integrators as they were `factor` samples ago, so the integrator less it is the sum of the last
+    // `factor` values: the comb. Since the ring is as long as a group of `factor` samples, `position_` is
+    // also the place in the current group, and 0 marks the first of each, which is the one kept.
     Integrators integrators_{};
-    std::vector<Integrators> look_back_;  // a ring of their last `factor` values
-    std::size_t position_ = 0;            // in the ring, and so in the current group of `factor` samples
-    Sample pending_;                      // the group's output, given once the group is complete
+    std::vector<Integrators> look_back_;
+    std::size_t position_ = 0;
+    Sample pending_;  // the group's output, given once the group is complete
 };
 
 }  // namespace vexo

@@ -27,6 +27,7 @@ DecimBank::DecimBank(std::uint32_t factor) : factor_(factor) {
             last_.emplace(kFir4, 4);
             break;
         default:
+            // The CIC takes what the two filters leave, factor / 32; the second undoes its droop.
             first_.emplace(kFir16, 16);
             last_.emplace(kFir2Comp, 2);
             middle_.emplace(factor / (first_->Factor() * last_->Factor()));

@@ -14,7 +14,10 @@ constexpr std::size_t kChunkSamples = 2048;
 // Outputs computed side by side: enough independent sums to keep the multipliers busy.
 constexpr std::size_t kBatchOutputs = 8;
 
-// Each output adds its products in the same order, whatever the size of its batch.
+// Each output adds its products in the same order, whatever the size of its batch. A tap is stored once for
+// I and once for Q, so one multiplication weighs both, and each of the four pairs of lanes sums every fourth
+// tap. Adding the two halves of the vector, and then the two pairs that are left, gives I and Q. Weighing the
+// oldest sample by the first tap is the convolution itself, since the taps are symmetric.
 template <std::size_t kOutputs>
 [[gnu::always_inline]] inline void FilterBatch(std::span<const Sample> taps, const Sample* window,
                                                std::size_t factor, Sample* out) {

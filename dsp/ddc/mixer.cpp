@@ -32,6 +32,9 @@ void Rotate(Sample* samples, std::size_t count, const Sample* table, std::uint32
         return entry;
     };
 
+    // Four samples at a time: with the entries (c, s), cosines holds (c, -c) and sines (s, s) for each
+    // sample, and the samples with I and Q swapped meet the cosines. So each pair becomes
+    // (I s + Q c, Q s - I c), the same products in the same order as the loop for the rest below.
     std::size_t done = 0;
     for (; done + kVectorSamples <= count; done += kVectorSamples) {
         const EntryVector entries = {next_entry(), next_entry(), next_entry(), next_entry()};
