@@ -55,7 +55,11 @@ struct Block {
 template <typename State, auto kOpen, auto kClose>
 struct Handle {
     Handle() { kOpen(&state); }
-    ~Handle() { kClose(&state); }
+    // The second close finds the slot empty, and must leave it so.
+    ~Handle() {
+        kClose(&state);
+        kClose(&state);
+    }
     State* state = nullptr;
 };
 using Dsp = Handle<DspState, DSP_Open, DSP_Close>;
