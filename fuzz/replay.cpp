@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Far more than the fuzzer makes an input of.
+constexpr std::uintmax_t kMostInputBytes = 64 << 20;
+
 void WriteSeeds(const Target& target, const fs::path& folder) {
     fs::create_directories(folder);
     int number = 0;
@@ -28,7 +31,7 @@ void Replay(const Target& target, const fs::path& folder) {
     if (!fs::exists(folder)) return;
     for (const fs::path& file : fs::directory_iterator(folder)) {
         std::cout << file.string() << std::endl;
-        target.run(Input(Seed().AddText(vexo::ReadWholeFile(file).value()).Contents()));
+        target.run(Input(Seed().AddText(vexo::ReadWholeFile(file, kMostInputBytes).value()).Contents()));
     }
 }
 

@@ -44,17 +44,50 @@ bool TransferAll(Transfer transfer, const Descriptor& file, Byte* data, std::siz
     return true;
 }
 
+template <typename T>
+std::optional<T> Refused(FileRefusal* refusal, FileRefusal reason) {
+    if (refusal != nullptr) *refusal = reason;
+    return std::nullopt;
+}
+
+// Only a regular file has a size to check; a named pipe could also keep its reader waiting.
+FileRefusal CheckStatus(const struct stat& status, std::uintmax_t most_bytes) {
+    if (!S_ISREG(status.st_mode)) return FileRefusal::kUnreadable;
+    return static_cast<std::uintmax_t>(status.st_size) > most_bytes ? FileRefusal::kTooLarge
+                                                                    : FileRefusal::kNone;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::uintmax_t most_bytes,
+                                         FileRefusal* refusal) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
     const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (!file.IsOpen() || fstat(file.Number(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (!file.IsOpen() || fstat(file.Number(), &status) != 0) {
+        return Refused<std::string>(refusal, FileRefusal::kUnreadable);
+    }
+    if (const FileRefusal reason = CheckStatus(status, most_bytes); reason != FileRefusal::kNone) {
+        return Refused<std::string>(refusal, reason);
+    }
 
     std::string contents(static_cast<std::size_t>(status.st_size), '\0');
-    if (!TransferAll(read, file, contents.data(), contents.size())) return std::nullopt;
+    if (!TransferAll(read, file, contents.data(), contents.size())) {
+        return Refused<std::string>(refusal, FileRefusal::kUnreadable);
+    }
+    if (refusal != nullptr) *refusal = FileRefusal::kNone;
     return contents;
+}
+
+std::optional<std::uintmax_t> BoundedFileSize(const fs::path& path, std::uintmax_t most_bytes,
+                                              FileRefusal* refusal) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return Refused<std::uintmax_t>(refusal, FileRefusal::kUnreadable);
+    if (const FileRefusal reason = CheckStatus(status, most_bytes); reason != FileRefusal::kNone) {
+        return Refused<std::uintmax_t>(refusal, reason);
+    }
+    if (refusal != nullptr) *refusal = FileRefusal::kNone;
+    return static_cast<std::uintmax_t>(status.st_size);
 }
 
 bool ReplaceFile(const fs::path& path, std::string_view contents) {

@@ -30,6 +30,9 @@ std::filesystem::path CalFile_DefaultDirectory();
 
 std::filesystem::path CalFile_GetPath(const CalFileLocation& location, CalFileKind kind);
 
+// The largest file of a kind that is read. A larger one is refused before any of it is read.
+std::uintmax_t CalFile_MostBytes(CalFileKind kind);
+
 // Takes the text of a file. Either keeps what is in it, or throws CalFileError and keeps nothing.
 using CalFileParser = std::function<void(std::string_view)>;
 
@@ -42,9 +45,10 @@ struct CalFileCodes {
     Status missing;
 };
 
-// Parses the instrument's own file (RC_Ok), or failing to open that, the generic one. A damaged file counts
-// as missing, and a line on standard error says why: generic values must not quietly stand in for it.
+// Parses the instrument's own file (RC_Ok), or failing to open that, the generic one. A damaged or too large
+// file counts as missing, and a line on standard error says why: generic values must not quietly stand in for
+// it. `if_none` runs only when neither file is there, and is the one change that a refused file allows.
 Status CalFile_Load(const CalFileLocation& location, CalFileKind kind, CalFileCodes codes,
-                    const CalFileParser& parse);
+                    const CalFileParser& parse, const std::function<void()>& if_none = {});
 
 }  // namespace vexo

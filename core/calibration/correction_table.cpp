@@ -1,7 +1,5 @@
 #include "core/calibration/correction_table.hpp"
 
-#include <string>
-
 #include "core/calibration/scanner.hpp"
 
 namespace vexo {
@@ -29,8 +27,8 @@ CorrectionTable ParseCorrectionFile(std::string_view text) {
     scanner.ResumeAfter('\t');
     table.ref_clock_hz = scanner.TryNumber<double>().value_or(kNominalRefClockHz);
     scanner.ResumeAfter('\t');
-    const std::int64_t count = scanner.TryNumber<std::int64_t>().value_or(0);
-    if (count < 0 || count > kMaxRecords) scanner.Reject("0 to " + std::to_string(kMaxRecords) + " records");
+    // Without a count the text is no correction file, and a load of nothing must not pass for one.
+    const std::int64_t count = scanner.Number<std::int64_t>("the record count", {0, kMaxRecords});
 
     scanner.ResumeAfter('#');
     scanner.SkipLine();
@@ -39,9 +37,9 @@ CorrectionTable ParseCorrectionFile(std::string_view text) {
 }
 
 Status CalFile_LoadCorrection(const CalFileLocation& location, CorrectionTable& table) {
-    table = {};
-    return CalFile_Load(location.Generic(), CalFileKind::kCorrection, {RC_Ok, RC_IFCalFileMissing},
-                        [&](std::string_view text) { table = ParseCorrectionFile(text); });
+    return CalFile_Load(
+        location.Generic(), CalFileKind::kCorrection, {RC_Ok, RC_IFCalFileMissing},
+        [&](std::string_view text) { table = ParseCorrectionFile(text); }, [&] { table = {}; });
 }
 
 }  // namespace vexo

@@ -26,10 +26,11 @@ struct CorrectionTable {
     std::vector<CorrectionRecord> records;
 };
 
-// A clock or a count that cannot be read keeps its default. Throws CalFileError for a bad record.
+// A clock that cannot be read keeps its default. Throws CalFileError for a bad count or record.
 CorrectionTable ParseCorrectionFile(std::string_view text);
 
-// There is only a generic file. RC_Ok, or RC_IFCalFileMissing with `table` as it is before any load.
+// There is only a generic file. RC_Ok, or RC_IFCalFileMissing: with `table` as it is before any load if
+// there is no file, and unchanged if the file is refused.
 Status CalFile_LoadCorrection(const CalFileLocation& location, CorrectionTable& table);
 
 }  // namespace vexo

@@ -196,7 +196,7 @@ Status CalFile_LoadRFACal(const CalFileLocation& location, ReceiverCalibration& 
 
 Status CalFile_WriteRefClkFreq(const CalFileLocation& location, double frequency_hz) {
     const std::filesystem::path path = CalFile_GetPath(location, CalFileKind::kRf);
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::optional<std::string> text = ReadWholeFile(path, CalFile_MostBytes(CalFileKind::kRf));
 
     // An entry that the next open stumbled over would cost the instrument its whole calibration.
     const bool written =

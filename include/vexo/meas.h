@@ -50,8 +50,8 @@ VEXO_API int32_t MEAS_FullSpanPeakSearch(DeviceObject** slot, uint32_t mode, SWP
  * Loads the model's correction file, such as `CalFile/060_ff00aa00_correct.txt`. It gives the full-span
  * search its reference clock frequency, and offsets by frequency, power and temperature.
  *
- * @return 0, or ::RC_IFCalFileMissing if the file is missing or damaged. The search then works as before
- * any load: at 10 MHz and without offsets.
+ * @return 0, or ::RC_IFCalFileMissing. Without a file the search works as before any load: at 10 MHz and
+ * without offsets. A file that is damaged, has no record count, or is larger than 64 KiB changes nothing.
  */
 VEXO_API int32_t MEAS_LoadFile_CorrectData(DeviceObject** slot);
 

@@ -135,7 +135,8 @@ VEXO_API int32_t VNA_SaveCalibrationData(DeviceObject** slot, const char* path);
  * Replaces the error terms with those of a saved file, for as many points as it has. Configure the grid
  * that it was saved on first.
  *
- * @return ::RC_Failed if the file cannot be read or is damaged. The terms then stay as they were.
+ * @return ::RC_Failed if the file cannot be read, is damaged or is larger than 4 MiB. The terms then stay as
+ * they were.
  */
 VEXO_API int32_t VNA_LoadCalibrationData(DeviceObject** slot, const char* path);
 

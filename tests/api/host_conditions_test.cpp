@@ -74,7 +74,8 @@ TEST(Locale, FilesAreReadAndWrittenWithAPointWhateverTheHostUses) {
     const CalFileLocation own{rig.CalFile("rfacal").parent_path(), kModelWithEveryMode,
                               rig.Instrument().Id().uid};
     ASSERT_EQ(CalFile_WriteRefClkFreq(own, 9'999'999.5), RC_Ok);
-    EXPECT_THAT(ReadWholeFile(rig.CalFile("rfacal")).value(), testing::HasSubstr("\t9999999.500000\n"));
+    EXPECT_THAT(ReadWholeFile(rig.CalFile("rfacal"), CalFile_MostBytes(CalFileKind::kRf)).value(),
+                testing::HasSubstr("\t9999999.500000\n"));
 }
 
 TEST(Killed, WhileWritingACalibrationFileLeavesTheOldOneOrTheNew) {
@@ -100,7 +101,7 @@ TEST(Killed, WhileWritingACalibrationFileLeavesTheOldOneOrTheNew) {
         int status = 0;
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFSIGNALED(status));
-        const std::optional<std::string> found = ReadWholeFile(path);
+        const std::optional<std::string> found = ReadWholeFile(path, CalFile_MostBytes(CalFileKind::kRf));
         ASSERT_TRUE(found == contents[0] || found == contents[1]) << "round " << round;
     }
 }

@@ -32,6 +32,14 @@ public:
         return path_ / name;
     }
 
+    // `contents`, then a hole up to `bytes`, which costs no room on the disk and reads as zeros.
+    std::filesystem::path WriteSparse(const std::string& name, std::string_view contents,
+                                      std::uintmax_t bytes) const {
+        const std::filesystem::path path = Write(name, contents);
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    }
+
 private:
     std::filesystem::path path_;
 };

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "support/files.hpp"
@@ -54,14 +55,38 @@ TEST(Text, FixedNotationMatchesPrintf) {
     EXPECT_EQ(FormatFixed(-1.7e308, 1).size(), 312U);
 }
 
+constexpr std::uintmax_t kTwoGiB = std::uintmax_t{2} << 30;
+
 TEST(Files, OnlyRegularFilesAreRead) {
     const ScratchDirectory folder;
     const std::string bytes("a\0\r\n", 4);
-    EXPECT_EQ(ReadWholeFile(folder.Write("file", bytes)), bytes);
+    EXPECT_EQ(ReadWholeFile(folder.Write("file", bytes), 4), bytes);
     ASSERT_EQ(mkfifo((folder.Path() / "pipe").c_str(), 0600), 0);
     for (const char* name : {"pipe", "absent", "."}) {
-        EXPECT_FALSE(ReadWholeFile(folder.Path() / name)) << name;
+        FileRefusal refusal = FileRefusal::kNone;
+        EXPECT_FALSE(ReadWholeFile(folder.Path() / name, 4, &refusal)) << name;
+        EXPECT_EQ(refusal, FileRefusal::kUnreadable) << name;
+        EXPECT_FALSE(BoundedFileSize(folder.Path() / name, 4)) << name;
     }
+}
+
+TEST(Files, ALargerFileThanItsKindCanBeIsRefusedUnread) {
+    const ScratchDirectory folder;
+    const fs::path file = folder.Write("file", "abcd");
+    FileRefusal refusal = FileRefusal::kNone;
+    EXPECT_FALSE(ReadWholeFile(file, 3, &refusal));
+    EXPECT_EQ(refusal, FileRefusal::kTooLarge);
+    EXPECT_EQ(BoundedFileSize(file, 4), 4U);
+    EXPECT_FALSE(BoundedFileSize(file, 3, &refusal));
+    EXPECT_EQ(refusal, FileRefusal::kTooLarge);
+
+    // Reading this one would take seconds, and twice its size in memory.
+    const fs::path huge = folder.WriteSparse("huge", "abcd", kTwoGiB);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadWholeFile(huge, kTwoGiB - 1, &refusal));
+    EXPECT_EQ(refusal, FileRefusal::kTooLarge);
+    EXPECT_FALSE(BoundedFileSize(huge, kTwoGiB - 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
 }
 
 TEST(Files, ReplacingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
@@ -72,7 +97,7 @@ TEST(Files, ReplacingKeepsLinksAndPermissionsAndLeavesNothingBehind) {
     fs::create_symlink(file, folder.Path() / "link");
 
     ASSERT_TRUE(ReplaceFile(folder.Path() / "link", "new"));
-    EXPECT_EQ(ReadWholeFile(file), "new");
+    EXPECT_EQ(ReadWholeFile(file, 3), "new");
     EXPECT_EQ(fs::status(file).permissions(), permissions);
 
     EXPECT_FALSE(ReplaceFile(folder.Path() / "absent" / "file", "new"));

@@ -71,7 +71,10 @@ bool VnaCorrection::Save(const std::filesystem::path& path) const {
 }
 
 bool VnaCorrection::Load(const std::filesystem::path& path, const VNA_Info& sweep) {
-    const std::optional<std::string> text = ReadWholeFile(path);
+    FileRefusal refusal = FileRefusal::kNone;
+    const std::optional<std::string> text =
+        ReadWholeFile(path, CalFile_MostBytes(CalFileKind::kVnaTerms), &refusal);
+    if (refusal == FileRefusal::kTooLarge) return Refuse(path, "is larger than any file of error terms");
     if (!text) return Refuse(path, "cannot be read");
     return CalFile_Parse(path, *text, [&](std::string_view contents) {
         terms_ = ParseSavedTerms(contents, terms_);

@@ -2,13 +2,21 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <complex>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "core/calibration/correction_table.hpp"
 #include "core/calibration/gain_selection.hpp"
 #include "core/calibration/if_download.hpp"
 #include "core/calibration/if_file.hpp"
+#include "core/calibration/iq_imbalance.hpp"
 #include "core/calibration/rf_file.hpp"
 #include "core/calibration/scanner.hpp"
+#include "core/calibration/tx_levels.hpp"
+#include "core/calibration/vna_table.hpp"
 #include "support/files.hpp"
 #include "tests/core/calibration/sample_files.hpp"
 #include "tests/harness/scratch_directory.hpp"
@@ -110,6 +118,85 @@ TEST(CalFile, PrefersTheOwnFileAndNeverCoversForADamagedOne) {
     EXPECT_EQ(calibration.ref_clock_hz, 10'000'012.5);
 }
 
+TEST(CalFile, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
+    // Larger than a file of any kind may be, but it takes no room. Reading it whole would take seconds.
+    constexpr std::uintmax_t kTwoGiB = std::uintmax_t{2} << 30;
+    const ScratchDirectory folder;
+    const CalFileLocation location{folder.Path(), 56, 7};
+    ReceiverCalibration receiver;
+    VnaCalData vna;
+    TxlCalData levels;
+    CorrectionTable correction;
+    const std::string terms = "1000 1000 1 8\n1000 1 2 3 4 5 6 7 8\n";
+
+    struct Kind {
+        CalFileKind kind;
+        std::string text;
+        std::function<Status()> load;
+        Status refused;
+        std::function<void()> expect_loaded;  // what the generic file gave, and a refused one must leave
+    };
+    const Kind kinds[] = {
+        {CalFileKind::kRf, RfFile(), [&] { return CalFile_LoadRFACal(location, receiver); },
+         RC_RFCalFileMissing,
+         [&] {
+             EXPECT_EQ(receiver.ref_clock_hz, 10'000'012.5);
+             EXPECT_TRUE(receiver.rfa);
+         }},
+        {CalFileKind::kIf, IfFile(), [&] { return CalFile_LoadIFACal(location, {}, receiver); },
+         RC_IFCalFileMissing, [&] { EXPECT_EQ(receiver.ifa.points, 2048U); }},
+        {CalFileKind::kIq, "*Points\t1\n*Temperatures\t0\n#Hz\n2e9\n",
+         [&] { return CalFile_LoadIQCal(location, true, receiver); }, RC_IQCalFileMissing,
+         [&] { EXPECT_THAT(receiver.iq.value().frequencies_hz, testing::ElementsAre(2e9)); }},
+        {CalFileKind::kVnaKit, terms, [&] { return CalFile_LoadVCK(location, vna); }, RC_VCKCalFileMissing,
+         [&] { EXPECT_EQ(vna.kit.value().rows.at(0)[0], std::complex(1e-6, 2e-6)); }},
+        {CalFileKind::kVnaTerms, terms, [&] { return CalFile_LoadVCR(location, vna); }, RC_VCRCalFileMissing,
+         [&] { EXPECT_EQ(vna.stored_terms.value().rows.at(0)[3], std::complex(7e-6, 8e-6)); }},
+        {CalFileKind::kCorrection, "Clock\t5\nRecords\t1\n#\n1 2 3 4 5 6 7 8 9\n",
+         [&] { return CalFile_LoadCorrection(location, correction); }, RC_IFCalFileMissing,
+         [&] {
+             EXPECT_EQ(correction.ref_clock_hz, 5);
+             EXPECT_EQ(correction.records.size(), 1U);
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(CalFile_GetPath(location, kind.kind).filename());
+        folder.Write(CalFile_GetPath(location.Generic(), kind.kind).filename(), kind.text);
+        ASSERT_NE(kind.load(), kind.refused);
+        kind.expect_loaded();
+
+        // The correction file is only ever looked for under the generic UID.
+        const CalFileLocation where = kind.kind == CalFileKind::kCorrection ? location.Generic() : location;
+        folder.WriteSparse(CalFile_GetPath(where, kind.kind).filename(), kind.text, kTwoGiB);
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(kind.load(), kind.refused);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    testing::HasSubstr("is larger than any such file"));
+        kind.expect_loaded();
+    }
+
+    // Without a usable file of levels there is the built-in table, whatever was loaded before.
+    folder.Write("056_ff00aa00_txlcal.txt", "*\n1 1 1 1 1\n-20\n2000\n100 100 1 0\n100 1 2 3 4\n");
+    ASSERT_EQ(CalFile_LoadTXLCal(location, levels), RC_TxLevelCalDefaultUsed);
+    EXPECT_EQ(levels.frequency_count, 1U);
+    folder.WriteSparse("056_7_txlcal.txt", "", kTwoGiB);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CalFile_LoadTXLCal(location, levels), RC_TxLevelCalFileMissing);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(levels.frequency_count, 2U);
+
+    // The clock is not rewritten in a file that cannot be read.
+    const auto rf_file = CalFile_GetPath(location, CalFileKind::kRf);
+    EXPECT_EQ(CalFile_WriteRefClkFreq(location, 9'999'999.25), RC_RFCalFileMissing);
+    EXPECT_EQ(std::filesystem::file_size(rf_file), kTwoGiB);
+    std::ifstream start(rf_file);
+    std::string first_line;
+    EXPECT_TRUE(std::getline(start, first_line));
+    EXPECT_EQ(first_line, "A receiver");
+}
+
 TEST(CalFile, RewritingTheClockLeavesEveryOtherByte) {
     const ScratchDirectory folder;
     const CalFileLocation location{folder.Path(), 23, 1};
@@ -128,14 +215,14 @@ TEST(CalFile, RewritingTheClockLeavesEveryOtherByte) {
     for (const auto& [before, after] : rewrites) {
         const auto path = folder.Write("023_1_rfacal.txt", before);
         EXPECT_EQ(CalFile_WriteRefClkFreq(location, 9'999'999.25), RC_Ok);
-        EXPECT_EQ(ReadWholeFile(path), after);
+        EXPECT_EQ(ReadWholeFile(path, CalFile_MostBytes(CalFileKind::kRf)), after);
     }
 
     // The second of these loads, but would not with an entry added.
     for (const std::string& text : {std::string("no key"), std::string(300, 'x') + without_entry}) {
         const auto path = folder.Write("023_1_rfacal.txt", text);
         EXPECT_EQ(CalFile_WriteRefClkFreq(location, 10e6), RC_RFCalFileMissing);
-        EXPECT_EQ(ReadWholeFile(path), text);
+        EXPECT_EQ(ReadWholeFile(path, CalFile_MostBytes(CalFileKind::kRf)), text);
     }
 }
 

@@ -138,7 +138,9 @@ TEST(CorrectionFile, HasAClockAndUpToAHundredRecords) {
     const CorrectionTable table = ParseCorrectionFile(file(100, 100));
     EXPECT_EQ(table.ref_clock_hz, 10'000'001.5);
     EXPECT_THAT(table.records.at(99), FieldsAre(1000, 2000, -50.5, 0, -10, 60, 0.25, -3));
-    EXPECT_THAT(ParseCorrectionFile("Clock\tunknown"), FieldsAre(10e6, testing::IsEmpty()));
+    EXPECT_THAT(ParseCorrectionFile("Clock\tunknown\nRecords\t0"), FieldsAre(10e6, testing::IsEmpty()));
+    EXPECT_THROW(ParseCorrectionFile("Clock\t5"), CalFileError);
+    EXPECT_THROW(ParseCorrectionFile(std::string(1000, '\0')), CalFileError);
     EXPECT_THAT(ParseCorrectionFile("\tunknown\t1" + std::string(400, '-') + "#\n1 2 3 4 5 6 7 8 9"),
                 FieldsAre(10e6, testing::SizeIs(1)));
     EXPECT_THROW(ParseCorrectionFile(file(101, 101)), CalFileError);

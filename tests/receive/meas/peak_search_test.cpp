@@ -224,6 +224,15 @@ TEST_P(PeakSearchTest, AppliesTheCorrectionFileOnRequest) {
     ASSERT_EQ(search.FullSpan(), RC_Ok);
     EXPECT_THAT(search.found, Is(kStrong));
 
+    // Larger than any correction file, so refused unread; the offsets loaded before stay.
+    sim::WriteFile(file, "Clock\t5\nRecords\t0\n");
+    std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+    EXPECT_EQ(::MEAS_LoadFile_CorrectData(rig.Handle()), RC_IFCalFileMissing);
+    std::filesystem::remove(file);
+    ASSERT_EQ(search.FullSpan(MEAS_Mode_Corrected), RC_Ok);
+    EXPECT_THAT(search.found, Is({kStrong.frequency_hz - 70, kStrong.level_dbm + 1.5}));
+    EXPECT_EQ(search.stream_out.RefClockFreq, 10'000'002);
+
     EXPECT_EQ(::MEAS_LoadFile_CorrectData(rig.Handle()), RC_IFCalFileMissing);
     ASSERT_EQ(search.FullSpan(MEAS_Mode_Corrected), RC_Ok);
     EXPECT_THAT(search.found, Is(kStrong));

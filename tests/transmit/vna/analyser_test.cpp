@@ -1,7 +1,9 @@
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
+#include "core/calibration/cal_file.hpp"
 #include "simulator/transmitter/cal_files.hpp"
 #include "support/files.hpp"
 #include "tests/harness/packet_edits.hpp"
@@ -173,6 +175,11 @@ TEST_P(AnalyserTest, StoredTermsServeFromTheOpenAndSurviveBadFiles) {
     EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
     folder_.Write("terms.txt", "100000 100000 2 8\n100000 0 0 0 0 1 0 1 0\n200000 0 zero");
     EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
+    // Larger than any file of terms, so refused before it is read.
+    folder_.WriteSparse("terms.txt", "100000 100000 2 8\n100000 0 0 0 0 1 0 1 0\n", std::uintmax_t{2} << 30);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
     EXPECT_EQ(VNA_SaveCalibrationData(rig_.Handle(), (path_ + "/below").c_str()), RC_Failed);
     ASSERT_EQ(Apply(), RC_Ok);  // another grid than theirs, which must leave no trace
     ExpectBothModesToRead(TrueReflection, TrueTransmission);
@@ -181,7 +188,7 @@ TEST_P(AnalyserTest, StoredTermsServeFromTheOpenAndSurviveBadFiles) {
     folder_.Write("terms.txt", too_large);
     ASSERT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
     EXPECT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Failed);
-    EXPECT_EQ(ReadWholeFile(path_), too_large);
+    EXPECT_EQ(ReadWholeFile(path_, CalFile_MostBytes(CalFileKind::kVnaTerms)), too_large);
 }
 
 TEST_P(AnalyserTest, WithoutAKitTheThroughIsIdealAndItsFileHasNeutralReflectionTerms) {
@@ -192,7 +199,7 @@ TEST_P(AnalyserTest, WithoutAKitTheThroughIsIdealAndItsFileHasNeutralReflectionT
     EXPECT_LT(ErrorAgainst([](double hz) { return TrueTransmission(hz) / sim::kKit[3].TransmissionAt(hz); }),
               0.001);
     ASSERT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
-    EXPECT_THAT(ReadWholeFile(path_).value(),
+    EXPECT_THAT(ReadWholeFile(path_, CalFile_MostBytes(CalFileKind::kVnaTerms)).value(),
                 testing::StartsWith("100000\t100000\t10\t8\n100000\t0\t0\t0\t0\t1000000\t0   "));
 }
 
