@@ -118,10 +118,12 @@ VEXO_API int32_t VSG_Download_SetStartAddress(DeviceObject** slot, uint32_t addr
 /**
  * Downloads the "data" chunk of a WAV file with I and Q as its two 16-bit channels. It goes in transfers of
  * 16384 bytes, and without framing the last is filled up with zeros. Frames carry addresses in groups of 1, 2
- * or 4 (see `SampleWidth` in ::SIG_Profile), and drop an incomplete last group. A file may be of any size.
+ * or 4 (see `SampleWidth` in ::SIG_Profile), and drop an incomplete last group. The samples may fill all that
+ * the chunk's 32-bit size can say, and must begin within the first MiB of the file.
  *
  * @return ::RC_Failed, with nothing sent and `record` untouched, if the file cannot be opened, has no data
- * chunk or is shorter than it claims. Else as SIG_SendIQStream(), for the first transfer that fails.
+ * chunk in its first MiB, is shorter than it claims or larger than 4 GiB and 1 MiB. Else as
+ * SIG_SendIQStream(), for the first transfer that fails.
  */
 VEXO_API int32_t VSG_Download_IQFile(DeviceObject** slot, const char* path, VSG_DownloadRecord* record);
 

@@ -1,8 +1,9 @@
 #include "transmit/vsg/waveform_file.hpp"
 
 #include <array>
-#include <filesystem>
+#include <limits>
 
+#include "support/files.hpp"
 #include "support/text.hpp"
 
 namespace vexo {
@@ -10,22 +11,31 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 36;
 
+// Room for the header and the chunks that a WAV file has before its samples: a format, a list of text.
+constexpr std::uintmax_t kMostBytesBeforeSamples = 1 << 20;
+// The data chunk gives its size in 32 bits.
+constexpr std::uintmax_t kMostFileBytes = kMostBytesBeforeSamples + std::numeric_limits<std::uint32_t>::max();
+
 using ChunkId = std::array<char, 4>;
 constexpr ChunkId kDataId{'d', 'a', 't', 'a'};
 
 }  // namespace
 
 std::optional<WaveformFile> WaveformFile::Open(const std::string& path) {
-    // Only a regular file has a size. Opening a pipe could wait for ever.
-    std::error_code error;
-    const std::uintmax_t file_bytes = std::filesystem::file_size(path, error);
+    // Nothing past the size that the file has now is read, even if it grows meanwhile.
+    FileRefusal refusal = FileRefusal::kNone;
+    const std::optional<std::uintmax_t> file_bytes = BoundedFileSize(path, kMostFileBytes, &refusal);
+    if (refusal == FileRefusal::kTooLarge) {
+        Complain(path + " is larger than any WAV file");
+        return std::nullopt;
+    }
     WaveformFile file;
-    if (!error) file.stream_.open(path, std::ios::binary);
+    if (file_bytes) file.stream_.open(path, std::ios::binary);
     if (!file.stream_.is_open()) {
         Print("%s can't open audio file\n", path.c_str());
         return std::nullopt;
     }
-    if (!file.ReadHeader() || !file.FindData(file_bytes)) {
+    if (!file.ReadHeader() || !file.FindData(*file_bytes)) {
         Complain(path + " has no complete data chunk");
         return std::nullopt;
     }
@@ -57,6 +67,8 @@ bool WaveformFile::FindData(std::uintmax_t file_bytes) {
             data_bytes_ = body_bytes;
             return true;
         }
+        // The samples would begin further on still.
+        if (chunk_end > kMostBytesBeforeSamples) return false;
         stream_.ignore(body_bytes);
     }
     return false;

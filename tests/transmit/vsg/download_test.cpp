@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <numeric>
 
 #include "tests/harness/scratch_directory.hpp"
@@ -170,6 +171,25 @@ TEST_P(DownloadTest, AnUnusableFileSendsNothing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), "no such.wav", &record_), RC_Failed);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "no such.wav can't open audio file\n");
+    EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
+}
+
+TEST_P(DownloadTest, AFileThatNoWavFileCanBeIsRefusedAtOnce) {
+    Configure(false, 8, 0);
+    const VSG_DownloadRecord untouched{.DataBytes = 7};
+    constexpr std::uintmax_t kGiB = 1 << 30;
+    // The first is larger than a data chunk can say, the second nothing but empty chunks before any data.
+    const std::string paths[] = {folder_.WriteSparse("huge.wav", WavHead(40000), 5 * kGiB),
+                                 folder_.WriteSparse("empty.wav", "", 2 * kGiB)};
+    for (const std::string& path : paths) {
+        record_ = untouched;
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), path.c_str(), &record_), RC_Failed) << path;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << path;
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(path)) << path;
+        EXPECT_EQ(record_.DataBytes, 7U) << path;
+    }
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
