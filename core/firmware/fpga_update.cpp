@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::size_t kPacketBytes = 197;
 
+// A configuration flash of 512 Mbit holds the bitstream of the largest FPGA that such a loader serves.
+constexpr std::size_t kMostImageBytes = 64 << 20;
+
 // The loader confirms a command by showing it as its status. A packet's length is a command too.
 constexpr std::uint8_t kBegin = 1;
 constexpr std::uint8_t kFinish = 5;
@@ -73,10 +76,11 @@ Status SendImage(UsbDevice& device, Bytes image) {
 }  // namespace
 
 Status Device_FPGAFirmwareUpdate(std::uint32_t device_index, const std::string& path) {
+    // Read first, so that an image that is not fit to send leaves the instrument alone.
+    const auto image = ReadFirmwareImage(path, kMostImageBytes);
+    if (!image) return RC_FirmwareFileOpenFailed;
     const auto device = UsbDevice::Open(device_index);
     if (!device) return RC_Failed;
-    const auto image = ReadFirmwareImage(path);
-    if (!image) return RC_FirmwareFileOpenFailed;
 
     VEXO_TRY(EraseFlash(*device));
     VEXO_TRY(SendImage(*device, *image));

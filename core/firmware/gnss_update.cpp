@@ -10,6 +10,9 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kFrameImageBytes = 196;
 
+// The receiver's firmware lies in a flash of a few MiB.
+constexpr std::size_t kMostImageBytes = 16 << 20;
+
 // How long the USB controller waits for the receiver's answer.
 constexpr std::uint16_t kStartWaitMs = 10000;
 constexpr std::uint16_t kDataWaitMs = 2000;
@@ -50,10 +53,10 @@ Status SendImage(UsbDevice& device, Bytes image, const Wait& wait) {
 
 Status Device_GNSSFirmwareUpdate(std::uint32_t device_index, const std::string& path, const Wait& wait) {
     Print("Ready to update GNSS firmware, please wait for about 5 seconds\n");
+    const auto image = ReadFirmwareImage(path, kMostImageBytes);
+    if (!image) return RC_FirmwareFileOpenFailed;
     const auto device = UsbDevice::Open(device_index);
     if (!device) return RC_Failed;
-    const auto image = ReadFirmwareImage(path);
-    if (!image) return RC_FirmwareFileOpenFailed;
 
     wait(200ms);
     VEXO_TRY(SendFrame(*device, GnssUpdateFrame(FrameType::kStart), kStartWaitMs, RC_FirmwareStartFailed));

@@ -15,9 +15,11 @@ std::string Percentage(float percent) {
 
 }  // namespace
 
-std::optional<FirmwareImage> ReadFirmwareImage(const std::string& path) {
-    const auto contents = ReadWholeFile(path);
-    if (!contents) return std::nullopt;
+std::optional<FirmwareImage> ReadFirmwareImage(const std::string& path, std::size_t most_bytes) {
+    FileRefusal refusal = FileRefusal::kNone;
+    const auto contents = ReadWholeFile(path, most_bytes, &refusal);
+    if (refusal == FileRefusal::kTooLarge) Complain(path + " is larger than any image for this loader");
+    if (!contents || contents->empty()) return std::nullopt;
     return FirmwareImage(contents->begin(), contents->end());
 }
 

@@ -14,7 +14,9 @@ inline constexpr std::uint8_t kAcknowledge = 6;
 
 using FirmwareImage = std::vector<std::uint8_t>;
 
-std::optional<FirmwareImage> ReadFirmwareImage(const std::string& path);
+// The bytes of an image of 1 to `most_bytes` bytes, or nothing. An empty image would have a loader start and
+// finish with nothing in between, and a larger one is refused before any of it is read.
+std::optional<FirmwareImage> ReadFirmwareImage(const std::string& path, std::size_t most_bytes);
 
 // Has the USB controller pass a frame on and wait up to `wait_ms` for an answer that fills `answer`. The
 // answer is fetched even if the write failed. RC_BusTransferFailed if either did.

@@ -18,6 +18,9 @@ constexpr std::uint8_t kLeaveBootloader = '3';
 constexpr std::size_t kBlockContentsOffset = 3;
 constexpr std::size_t kBlockImageBytes = 128;
 
+// The bootloader writes the microcontroller's own flash, which holds a few MiB at most.
+constexpr std::size_t kMostImageBytes = 16 << 20;
+
 constexpr std::uint16_t kBriefTimeoutMs = 1000;
 constexpr std::uint16_t kUsualTimeoutMs = 2000;
 constexpr std::uint16_t kHeaderTimeoutMs = 5000;
@@ -100,7 +103,7 @@ Status FwUpdate_SendYmodemEnd(UsbDevice& device, const Wait& wait) {
 }  // namespace
 
 std::optional<McuFile> ReadMcuFile(const std::string& path) {
-    auto image = ReadFirmwareImage(path);
+    auto image = ReadFirmwareImage(path, kMostImageBytes);
     if (!image) return std::nullopt;
 
     const std::string text = path + '\0' + std::to_string(image->size());

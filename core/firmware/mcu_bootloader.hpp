@@ -15,7 +15,8 @@ struct McuFile {
     FirmwareImage image;
 };
 
-// Nothing if the file cannot be read, or if its path and size overflow the header block.
+// Nothing if the file cannot be read, is empty or too large, or if its path and size overflow the header
+// block.
 std::optional<McuFile> ReadMcuFile(const std::string& path);
 
 // One whole transfer, from entering the bootloader to leaving it. Fails with RC_BusTransferFailed.

@@ -40,13 +40,13 @@ Status CyclePower(UsbBus& bus, const Wait& wait) {
 
 Status Device_MCUFirmwareUpdate(std::uint32_t device_index, const std::string& path, const Wait& wait) {
     Print("Ready to update MCU firmware, please wait for about 3 minutes\n");
-    auto device = UsbDevice::Open(device_index);
-    if (!device) return RC_Failed;
-    UsbBus bus(std::move(device));
-
     // Read first, so that a wrong path leaves the instrument as it was.
     const auto firmware = ReadMcuFile(path);
     if (!firmware) return RC_FirmwareFileOpenFailed;
+
+    auto device = UsbDevice::Open(device_index);
+    if (!device) return RC_Failed;
+    UsbBus bus(std::move(device));
 
     // Broken firmware may not take this, and needs the update all the more.
     std::ignore = bus.SendRxInstruction(InstructionCode::Device_ResetRxConfiguration, 0, {});

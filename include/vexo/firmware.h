@@ -6,9 +6,10 @@
  * instruments from 0, as for Device_Open(). The call returns when the update is over and reports its progress
  * on standard output. The image goes to the instrument as it is: nothing checks that it suits the model.
  *
- * All give ::RC_Failed if the instrument cannot be opened, ::RC_FirmwareFileOpenFailed if the image cannot be
- * read whole, and ::RC_BusTransferFailed if a transfer fails on the way. An update that failed part of the
- * way leaves an incomplete image: run it again.
+ * All give ::RC_FirmwareFileOpenFailed, before the instrument is opened, if the image cannot be read whole,
+ * is empty, or is larger than its loader takes: 16 MiB for the microcontroller and the GNSS receiver, 64 MiB
+ * for the FPGA. Then ::RC_Failed if the instrument cannot be opened, and ::RC_BusTransferFailed if a transfer
+ * fails on the way. An update that failed part of the way leaves an incomplete image: run it again.
  */
 #ifndef VEXO_FIRMWARE_H
 #define VEXO_FIRMWARE_H

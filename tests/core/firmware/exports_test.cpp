@@ -19,16 +19,32 @@ TEST_P(FirmwareExportsTest, EachReachesItsOwnLoader) {
     EXPECT_EQ(loaders.gnss.Flashed(), ImageOf(3));
 }
 
-TEST_P(FirmwareExportsTest, NeedAnInstrumentAndAnImage) {
+TEST_P(FirmwareExportsTest, NeedAnInstrumentAndAnImageFitToSend) {
     for (const auto update :
          {Device_MCUFirmwareUpdate, Device_FPGAFirmwareUpdate, Device_GNSSFirmwareUpdate}) {
         UpdateRig rig;
-        const std::string missing = rig.folder.Path() / "missing.bin";
+        // An empty image would have the loader start and finish with nothing in between. The large one is
+        // more than any instrument's flash holds, and takes no room.
+        const std::string unfit[] = {rig.folder.Path() / "missing.bin", rig.Save(ImageOf(0), "empty.bin"),
+                                     rig.folder.WriteSparse("huge.bin", "", std::uintmax_t{2} << 30)};
         EXPECT_EQ(rig.Run(update, nullptr), RC_Failed);
-        EXPECT_EQ(rig.Run(update, missing.c_str()), RC_FirmwareFileOpenFailed);
-        EXPECT_EQ(rig.Transfers(), 0U);
+
+        // The image is looked at before the instrument is.
         rig.Unplug();
-        EXPECT_EQ(rig.Run(update, missing.c_str()), RC_Failed);
+        for (const std::string& path : unfit) {
+            EXPECT_EQ(rig.Run(update, path.c_str()), RC_FirmwareFileOpenFailed) << path;
+        }
+        EXPECT_EQ(rig.Run(update, rig.Save(ImageOf(1)).c_str()), RC_Failed);
+    }
+    for (const auto update :
+         {Device_MCUFirmwareUpdate, Device_FPGAFirmwareUpdate, Device_GNSSFirmwareUpdate}) {
+        UpdateRig rig;
+        const std::string unfit[] = {rig.Save(ImageOf(0), "empty.bin"),
+                                     rig.folder.WriteSparse("huge.bin", "", std::uintmax_t{2} << 30)};
+        for (const std::string& path : unfit) {
+            EXPECT_EQ(rig.Run(update, path.c_str()), RC_FirmwareFileOpenFailed) << path;
+        }
+        EXPECT_EQ(rig.Transfers(), 0U);
     }
 }
 

@@ -12,7 +12,7 @@ using FpgaUpdateTest = LinkTest;
 
 TEST_P(FpgaUpdateTest, ImageArrivesWhole) {
     // Last packets of 1 and 5 bytes have lengths that read like the commands to begin and to finish.
-    for (const std::size_t size : {0, 1, 196, 197, 198, 202, 3 * 197}) {
+    for (const std::size_t size : {1, 196, 197, 198, 202, 3 * 197}) {
         UpdateRig rig;
         EXPECT_EQ(Update(rig, size), RC_Ok) << size;
         EXPECT_EQ(rig.Loaders().fpga.Flashed(), ImageOf(size)) << size;

@@ -18,12 +18,6 @@ TEST_P(GnssUpdateTest, ImageArrivesWhole) {
     }
 }
 
-TEST_P(GnssUpdateTest, AnEmptyImageIsOnlyStarted) {
-    UpdateRig rig;
-    EXPECT_EQ(Update(rig, 0), RC_Ok);
-    EXPECT_EQ(rig.Transfers(), 2U);
-}
-
 TEST_P(GnssUpdateTest, PausesAndShowsItsProgress) {
     UpdateRig rig;
     ASSERT_EQ(Update(rig, 197), RC_Ok);

@@ -23,7 +23,7 @@ using McuUpdateTest = LinkTest;
 
 TEST_P(McuUpdateTest, ImageArrivesWhole) {
     // The largest takes the block number past 255.
-    for (const std::size_t size : {0, 1, 127, 128, 129, 256 * 128 + 1}) {
+    for (const std::size_t size : {1, 127, 128, 129, 256 * 128 + 1}) {
         UpdateRig rig;
         const std::string path = rig.Save(ImageOf(size));
         EXPECT_EQ(Update(rig, path), RC_Ok) << size;
@@ -70,6 +70,8 @@ TEST_P(McuUpdateTest, OldFirmwareStaysUntilItsBootImageIsIn) {
     UpdateRig rig({.mcu_version = kOldVersion});
     const std::string path = rig.Save(ImageOf(300));
     EXPECT_EQ(Update(rig, path), RC_FirmwareFileOpenFailed);
+    rig.Save(ImageOf(0), "IAP_BOOT_RUX.bin");
+    EXPECT_EQ(Update(rig, path), RC_FirmwareFileOpenFailed);
 
     rig.Save(ImageOf(200), "IAP_BOOT_RUX.bin");
     rig.Fail(kBeforeBlocks);
@@ -104,16 +106,16 @@ TEST_P(McuUpdateTest, WaitsForTheHeadersAcknowledgementWithoutInsisting) {
     for (const auto& [busy_reads, further_reads] : {std::pair{3, 3}, {99, 10}}) {
         UpdateRig rig;
         rig.instrument.WithLoaders([reads = busy_reads](auto& loaders) { loaders.mcu.busy_reads = reads; });
-        EXPECT_EQ(Update(rig, rig.Save({})), RC_Ok);
-        EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + further_reads + 4);
+        EXPECT_EQ(Update(rig, rig.Save(ImageOf(1))), RC_Ok);
+        EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + further_reads + 3 + 4);
     }
 }
 
 TEST_P(McuUpdateTest, ABootloaderMayStartWithoutAWord) {
     UpdateRig rig;
     rig.instrument.Faults().ShortenQueryReplies(0, {.skip = 1, .times = 1});
-    EXPECT_EQ(Update(rig, rig.Save({})), RC_Ok);
-    EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + 4);
+    EXPECT_EQ(Update(rig, rig.Save(ImageOf(1))), RC_Ok);
+    EXPECT_EQ(rig.Transfers(), kFirstAttempt + kBeforeBlocks + 3 + 4);
 }
 
 TEST_P(McuUpdateTest, RecoversFromAnyFailedTransferButOneOfThePower) {
