@@ -30,6 +30,12 @@ public:
     // The first byte of eight chooses among `count` things. The others keep what follows aligned.
     std::size_t Choice(std::size_t count) { return Take<std::uint64_t>() % 256 % count; }
 
+    // A choice, and a second one from the next byte of the same eight, which Choice() leaves alone.
+    std::pair<std::size_t, std::size_t> Choices(std::size_t count, std::size_t second_count) {
+        const auto word = Take<std::uint64_t>();
+        return {word % 256 % count, word / 256 % 256 % second_count};
+    }
+
     std::string_view RestAsText() {
         const Bytes rest = std::exchange(rest_, {});
         return {reinterpret_cast<const char*>(rest.data()), rest.size()};
@@ -48,6 +54,9 @@ public:
     }
 
     Seed& AddChoice(std::size_t index) { return Add(std::uint64_t{index}); }
+    Seed& AddChoices(std::size_t index, std::size_t second) {
+        return Add(std::uint64_t{index + 256 * second});
+    }
 
     Seed& AddText(std::string_view text) {
         return AddBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

@@ -18,52 +18,80 @@ const test::ScratchDirectory& Folder() {
     return folder;
 }
 
-// Writes the text where the device looks for a kind of calibration file.
-std::string Place(Device& device, CalFileKind kind, std::string_view text) {
-    CalFileLocation& location = device.object.core.cal_files;
-    location = {.directory = Folder().Path(), .uid = kGenericCalUID};
-    return Folder().Write(CalFile_GetPath(location, kind).filename(), Longhand(text));
+// As written, or with a hole behind the text that takes the file one byte past the largest of its kind.
+enum class Size { kWritten, kOversized };
+
+std::string Write(const std::string& name, std::string_view text, Size size, std::uintmax_t most_bytes) {
+    if (size == Size::kWritten) return Folder().Write(name, text);
+    return Folder().WriteSparse(name, text, std::max<std::uintmax_t>(text.size(), most_bytes + 1));
 }
 
-bool LoadLevels(Device& device, std::string_view text) {
-    Place(device, CalFileKind::kTxLevel, text);
-    if (CalFile_LoadTXLCal(device.object.core.cal_files, device.object.sig.levels) != RC_Ok) return false;
+// Writes the text where the device looks for a kind of calibration file.
+std::string Place(Device& device, CalFileKind kind, std::string_view text, Size size) {
+    CalFileLocation& location = device.object.core.cal_files;
+    location = {.directory = Folder().Path(), .uid = kGenericCalUID};
+    return Write(CalFile_GetPath(location, kind).filename(), Longhand(text), size, CalFile_MostBytes(kind));
+}
+
+bool LoadLevels(Device& device, std::string_view text, Size size) {
+    Place(device, CalFileKind::kTxLevel, text, size);
+    const Status status = CalFile_LoadTXLCal(device.object.core.cal_files, device.object.sig.levels);
+    if (size == Size::kOversized)
+        Expect(status == RC_TxLevelCalFileMissing, "an oversized level file is read");
+    if (status != RC_Ok) return false;
     SIG_DownloadCalibrationData(device.Slot());
     return true;
 }
 
-bool LoadKitAndStoredTerms(Device& device, std::string_view text) {
-    Place(device, CalFileKind::kVnaKit, text);
-    Place(device, CalFileKind::kVnaTerms, text);
+bool LoadKitAndStoredTerms(Device& device, std::string_view text, Size size) {
+    Place(device, CalFileKind::kVnaKit, text, size);
+    Place(device, CalFileKind::kVnaTerms, text, size);
     VnaCalData files;
-    if (CalFile_LoadVCK(device.object.core.cal_files, files) != RC_Ok) return false;
+    const Status status = CalFile_LoadVCK(device.object.core.cal_files, files);
+    if (size == Size::kOversized) {
+        Expect(status == RC_VCKCalFileMissing && !files.kit, "an oversized kit file is read");
+        return false;
+    }
+    if (status != RC_Ok) return false;
     CalFile_LoadVCR(device.object.core.cal_files, files);
     device.object.vna.correction = VnaCorrection(std::move(files));
     return true;
 }
 
-bool LoadAndSaveTerms(Device& device, std::string_view text) {
-    const std::string path = Place(device, CalFileKind::kVnaTerms, text);
-    if (VNA_LoadCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return false;
+bool LoadAndSaveTerms(Device& device, std::string_view text, Size size) {
+    const std::string path = Place(device, CalFileKind::kVnaTerms, text, size);
+    const Status status = VNA_LoadCalibrationData(device.Slot(), path.c_str());
+    if (size == Size::kOversized) Expect(status == RC_Failed, "an oversized file of terms is read");
+    if (status != RC_Ok) return false;
     if (VNA_SaveCalibrationData(device.Slot(), path.c_str()) != RC_Ok) return true;
     Expect(VNA_LoadCalibrationData(device.Slot(), path.c_str()) == RC_Ok, "saved terms cannot be loaded");
     return true;
 }
 
 // As it is, and with enough behind it for a chunk of several transfers.
-bool DownloadWaveform(Device& device, std::string_view contents) {
+bool DownloadWaveform(Device& device, std::string_view contents, Size size) {
     constexpr std::size_t kSilenceBytes = 70'000;
+    // More than the 32-bit size of a data chunk can say, after the room that other chunks may take.
+    constexpr std::uintmax_t kNoWaveform = std::uintmax_t{5} << 30;
     for (const std::string& silence : {std::string(), std::string(kSilenceBytes, '\0')}) {
-        const std::string path = Folder().Write("waveform.wav", std::string(contents) + silence);
+        const std::string path = Write("waveform.wav", std::string(contents) + silence, size, kNoWaveform);
         VSG_DownloadRecord record;
-        VSG_Download_IQFile(device.Slot(), path.c_str(), &record);
+        const Status status = VSG_Download_IQFile(device.Slot(), path.c_str(), &record);
+        if (size == Size::kOversized) Expect(status == RC_Failed, "an oversized waveform is sent");
     }
     return false;
 }
 
-bool LoadCorrections(Device& device, std::string_view text) {
-    Place(device, CalFileKind::kCorrection, text);
-    MEAS_LoadFile_CorrectData(device.Slot());
+bool LoadCorrections(Device& device, std::string_view text, Size size) {
+    const CorrectionTable before = device.object.meas_correction;
+    Place(device, CalFileKind::kCorrection, text, size);
+    const Status status = MEAS_LoadFile_CorrectData(device.Slot());
+    if (size == Size::kOversized) {
+        const CorrectionTable& after = device.object.meas_correction;
+        Expect(status == RC_IFCalFileMissing && after.ref_clock_hz == before.ref_clock_hz &&
+                   after.records.size() == before.records.size(),
+               "an oversized correction file is read");
+    }
     ApplyCorrection(device.object.meas_correction, {.frequency_hz = 1e9, .power_dbm = -30},
                     device.object.core.state.Temperature);
     return false;
@@ -98,7 +126,7 @@ std::string WaveformFile() {
 }
 
 struct Kind {
-    bool (*load)(Device&, std::string_view);  // false if the mode has nothing new to work with
+    bool (*load)(Device&, std::string_view, Size);  // false if the mode has nothing new to work with
     std::string (*example)();
 };
 
@@ -110,14 +138,15 @@ constexpr std::array kKinds{
 
 // The mode is set up both before the file is loaded and after it.
 void Run(Input input) {
-    const Kind& kind = kKinds[input.Choice(kKinds.size())];
+    const auto [kind_index, size] = input.Choices(kKinds.size(), 2);
+    const Kind& kind = kKinds[kind_index];
     const Example& example = TakeExample(input, kTransmissions);
     const Seed script = Seed().Add(input.Take<std::array<Step, kSteps>>());
 
     Device device(example.unit);
     device.object.core.state.Temperature = input.Take<Temperature>();
     Configure(device.Slot(), example.profile);
-    if (!kind.load(device, input.RestAsText())) return;
+    if (!kind.load(device, input.RestAsText(), static_cast<Size>(size))) return;
     Input steps(script.Contents());
     RunScript(device, example.profile, steps, kSteps, kMostPackets);
 }
@@ -127,9 +156,12 @@ std::vector<Seed> Seeds() {
     std::vector<Seed> seeds;
     for (std::size_t kind = 0; kind < kKinds.size(); ++kind) {
         for (std::size_t example = 0; example < Examples(kTransmissions).size(); ++example) {
-            Seed& seed = seeds.emplace_back().AddChoice(kind).AddChoice(example);
-            AddSteps(seed, 2, kSteps);
-            seed.Add(kRoomTemperature).AddText(kKinds[kind].example());
+            for (const Size size : {Size::kWritten, Size::kOversized}) {
+                Seed& seed =
+                    seeds.emplace_back().AddChoices(kind, static_cast<std::size_t>(size)).AddChoice(example);
+                AddSteps(seed, 2, kSteps);
+                seed.Add(kRoomTemperature).AddText(kKinds[kind].example());
+            }
         }
     }
     return seeds;

@@ -11,6 +11,7 @@
 #include "fuzz/harness/target.hpp"
 #include "simulator/receiver/cal_files.hpp"
 #include "tests/core/calibration/sample_files.hpp"
+#include "tests/harness/scratch_directory.hpp"
 
 namespace vexo::fuzz {
 namespace {
@@ -40,6 +41,29 @@ bool Load(DeviceCore& core, std::string_view texts) {
     return true;
 }
 
+// Each file one byte past the largest of its kind, which is refused unread and leaves the tables as they
+// were.
+void LoadOversized(DeviceCore& core, std::string_view texts) {
+    static const test::ScratchDirectory folder;
+    const CalFileLocation location{folder.Path(), 0, kGenericCalUID};
+    for (const CalFileKind kind : {CalFileKind::kRf, CalFileKind::kIf, CalFileKind::kIq}) {
+        const std::string text = TakeFile(texts);
+        folder.WriteSparse(CalFile_GetPath(location, kind).filename(), text,
+                           std::max<std::uintmax_t>(text.size(), CalFile_MostBytes(kind) + 1));
+    }
+    ReceiverCalibration& calibration = core.calibration;
+    const auto state = [&] {
+        return std::tuple(calibration.ref_clock_hz, calibration.rfa.has_value(), calibration.ifa.points,
+                          calibration.iq.has_value());
+    };
+    const auto before = state();
+    const bool refused =
+        CalFile_LoadRFACal(location, calibration) == RC_RFCalFileMissing &&
+        CalFile_LoadIFACal(location, IfCalOptionsOf(core.traits), calibration) == RC_IFCalFileMissing &&
+        CalFile_LoadIQCal(location, true, calibration) == RC_IQCalFileMissing;
+    Expect(refused && state() == before, "an oversized receiver file is read");
+}
+
 // The simulator delivers nothing for tables that are too far from its hardware, but another instrument might.
 void Correct(const ReceiverCalibration& calibration, const DeviceState& state) {
     const auto frequency_hz = static_cast<double>(state.Frequency);
@@ -51,11 +75,14 @@ void Correct(const ReceiverCalibration& calibration, const DeviceState& state) {
 }
 
 void Run(Input input) {
-    const Example& example = TakeExample(input, kFamilies[input.Choice(kFamilies.size())]);
+    // The family's choice also says whether the files are given one byte too many.
+    const auto [family, oversized] = input.Choices(kFamilies.size(), 2);
+    const Example& example = TakeExample(input, kFamilies[family]);
     const auto state = input.Take<DeviceState>();
     const Seed script = Seed().Add(input.Take<Step>());
 
     Device device(example.unit);
+    if (oversized != 0) return LoadOversized(device.object.core, input.RestAsText());
     if (!Load(device.object.core, input.RestAsText())) return;
     Correct(device.object.core.calibration, state);
     Input steps(script.Contents());
@@ -88,6 +115,11 @@ std::vector<Seed> Seeds() {
             const std::string iq_file = hardware.Id().HasQuadratureMixer() ? sim::IqCalText(hardware) : "";
             seeds.push_back(Seed(start).AddText(small_if_file + kFileEnd + iq_file));
             if (index % 3 == 2) seeds.push_back(start.AddText(Shortened(sim::IfCalText(hardware))));
+            if (index == 1) {
+                seeds.push_back(Seed().AddChoices(family, 1).AddChoice(0));
+                AddSteps(seeds.back().Add(DeviceState{}), 0, 1);
+                seeds.back().AddText(test::RfFile() + kFileEnd + small_if_file);
+            }
         }
     }
     return seeds;
