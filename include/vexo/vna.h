@@ -84,7 +84,8 @@ VEXO_API int32_t VNA_Configuration(DeviceObject** slot, const VNA_Profile* in, V
  * values; `unused` is ignored.
  *
  * @return ::RC_InvalidConfiguration before VNA_Configuration(); ::RC_PacketTimeout; ::RC_PacketMismatch if
- * the packet is damaged or does not fit the sweep; ::RC_Failed. Nothing is written then.
+ * the packet is damaged, names no point of the sweep, or has other than `SamplesPerPoint` samples in each
+ * channel; ::RC_Failed. Nothing is written then, and the next read takes the next packet.
  */
 VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, double* i2, double* q2,
                                  int32_t unused, int32_t* index);
@@ -93,15 +94,18 @@ VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, do
  * Reads the next point: its frequency, the corrected ratio of channel 2 to channel 1 in dB and degrees,
  * and its index. Each pointer receives one value.
  *
- * @return As VNA_GetIQStream().
+ * @return As VNA_GetIQStream(), and ::RC_PacketMismatch too for a reading with no finite level or phase: one
+ * channel holds no tone at all, not even noise.
  */
 VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, double* magnitude_db,
                                      double* phase_degrees, int32_t* index);
 
 /**
- * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values.
+ * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values. A point
+ * that comes twice holds its later reading.
  *
- * @return As VNA_GetIQStream(). The points read before a failure stay in the arrays.
+ * @return As VNA_GetPartialSweep(), and ::RC_PacketMismatch if some point of the sweep did not come among
+ * those reads. The points read before a failure stay in the arrays.
  */
 VEXO_API int32_t VNA_GetFullSweep(DeviceObject** slot, double* frequencies, double* magnitudes_db,
                                   double* phases_degrees);
@@ -111,8 +115,9 @@ VEXO_API int32_t VNA_GetFullSweep(DeviceObject** slot, double* frequencies, doub
  * all that has been measured. Reflections stay uncorrected until all three of their standards have been.
  * Any other value of `standard` sweeps without entering a term.
  *
- * @return As VNA_Configuration() and VNA_GetIQStream(). After a failed read the correction is off until the
- * next configuration, calibration or VNA_Calibration_Done().
+ * @return As VNA_Configuration() and VNA_GetFullSweep(). After a failed read, or a sweep that missed a point,
+ * the standard keeps its earlier measurement and the correction is off until the next configuration,
+ * calibration or VNA_Calibration_Done().
  */
 VEXO_API int32_t VNA_Calibration(DeviceObject** slot, uint32_t standard);
 

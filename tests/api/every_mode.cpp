@@ -105,6 +105,7 @@ Status NetworkAnalyser(Device device) {
 
 std::vector<HostStep> UseEveryMode(Rig& rig, Link link) {
     rig.PlayTone(1.001e9, -20);
+    rig.Instrument().Connect({.transmission = 0.5});  // else the analyser's channel 2 is silent
     const auto step = [&rig](const char* name, Status (*use)(Device)) {
         return HostStep{name, [&rig, use] { return use(rig.Handle()); }};
     };

@@ -61,6 +61,8 @@ Status VNA_Configuration(DeviceCore& core, SigState& source, VnaState& analyser,
     analyser.meter.emplace(sweep.SamplesPerPoint);
     analyser.profile = profile;
     analyser.sweep = sweep;
+    analyser.arrived.assign(sweep.Points, false);
+    analyser.raw_sweep.assign(sweep.Points, {});
     analyser.correction.NoteGrid(sweep);
     analyser.correcting = true;
 

@@ -1,7 +1,9 @@
 // The network analyser's state, and how a sweep is started.
 #pragma once
 
+#include <complex>
 #include <optional>
+#include <vector>
 
 #include "transmit/sig/signal_source.hpp"
 #include "transmit/vna/correction.hpp"
@@ -17,6 +19,11 @@ struct VnaState {
     VNA_Profile profile{};
     VNA_Info sweep{};
     std::optional<ToneMeter> meter;
+
+    // One for each point, so that reading a sweep allocates nothing: which points it has read, and the raw
+    // ratios of a standard's sweep until all have come.
+    std::vector<bool> arrived;
+    std::vector<std::complex<double>> raw_sweep;
 
     VnaCorrection correction;
     bool correcting = false;

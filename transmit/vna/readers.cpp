@@ -1,7 +1,10 @@
 #include "transmit/vna/readers.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <utility>
+#include <vector>
 
 #include "dsp/angles.hpp"
 #include "transmit/vna/profile.hpp"
@@ -26,16 +29,22 @@ struct Reading {
     std::complex<double> ratio;
 };
 
+bool HasLevelAndPhase(std::complex<double> ratio) {
+    return std::isfinite(ratio.real()) && std::isfinite(ratio.imag()) && ratio != 0.0;
+}
+
 Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
     if (!analyser.Configured()) return RC_InvalidConfiguration;
     Packet packet;
     VEXO_TRY(Bus_ReadDataPacket(bus, packet));
 
+    // Each channel has half the samples that the packet counts, and must fill the point's arrays.
     const AnalyserBlock& block = packet.info.analyser;
     const std::size_t samples = block.sample_count / 2;
     const std::size_t channel_bytes = samples * kVnaSampleBytes;
     if (std::cmp_greater_equal(block.point_index, analyser.sweep.Points) ||
-        std::cmp_greater(samples, analyser.sweep.SamplesPerPoint) || 2 * channel_bytes > packet.body.size()) {
+        std::cmp_not_equal(samples, analyser.sweep.SamplesPerPoint) ||
+        2 * channel_bytes > packet.body.size()) {
         return RC_PacketMismatch;
     }
     point = {.index = block.point_index,
@@ -53,7 +62,22 @@ Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
         reading.ratio =
             analyser.correction.Apply(reading.ratio, point.index, analyser.profile.MeasurementMode);
     }
-    return RC_Ok;
+    // A channel without the tone gives no ratio, and one of 0 no level in dB.
+    return HasLevelAndPhase(reading.ratio) ? RC_Ok : RC_PacketMismatch;
+}
+
+// Reads a sweep and the extra points, and hands each reading to `take`. A point read twice is taken twice,
+// the later reading last. Fails unless every point of the sweep came.
+Status ReadSweep(Bus& bus, VnaState& analyser, std::int32_t extra_points, const auto& take) {
+    std::vector<bool>& arrived = analyser.arrived;
+    std::fill(arrived.begin(), arrived.end(), false);
+    for (std::int32_t count = 0; count < analyser.sweep.Points + extra_points; ++count) {
+        Reading reading;
+        VEXO_TRY(ReadRatio(bus, analyser, reading));
+        take(reading);
+        arrived[reading.index] = true;
+    }
+    return std::find(arrived.begin(), arrived.end(), false) == arrived.end() ? RC_Ok : RC_PacketMismatch;
 }
 
 void Deliver(Bytes channel, ChannelArrays arrays) {
@@ -91,22 +115,20 @@ Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, RatioArrays point, std:
 }
 
 Status VNA_GetFullSweep(Bus& bus, VnaState& analyser, RatioArrays trace) {
-    for (std::int32_t count = 0; count < analyser.sweep.Points + kExtraSweepPoints; ++count) {
-        Reading reading;
-        VEXO_TRY(ReadRatio(bus, analyser, reading));
-        Deliver(reading, analyser.sweep, trace, reading.index);
-    }
-    return RC_Ok;
+    return ReadSweep(bus, analyser, kExtraSweepPoints,
+                     [&](const Reading& reading) { Deliver(reading, analyser.sweep, trace, reading.index); });
 }
 
 Status VNA_Calibration(DeviceCore& core, SigState& source, VnaState& analyser, std::uint32_t standard) {
     if (!analyser.Configured()) return RC_InvalidConfiguration;
     VEXO_TRY(VNA_Configuration(core, source, analyser, analyser.profile));
     analyser.correcting = false;
-    for (std::int32_t count = 0; count < analyser.sweep.Points + kExtraCalibrationPoints; ++count) {
-        Reading reading;
-        VEXO_TRY(ReadRatio(core.bus, analyser, reading));
-        analyser.correction.StoreStandard(standard, reading.index, reading.ratio);
+    // The standard is stored only once the whole of its sweep has come.
+    std::vector<std::complex<double>>& raw = analyser.raw_sweep;
+    VEXO_TRY(ReadSweep(core.bus, analyser, kExtraCalibrationPoints,
+                       [&](const Reading& reading) { raw[reading.index] = reading.ratio; }));
+    for (std::size_t index = 0; index < raw.size(); ++index) {
+        analyser.correction.StoreStandard(standard, index, raw[index]);
     }
     return VNA_Calibration_Done(analyser);
 }

@@ -121,6 +121,7 @@ TEST_P(AnalyserTest, TheDefaultSweepIsStartedWithItsRecordAndATone) {
 }
 
 TEST_P(AnalyserTest, AReadHoldsTheWholePacket) {
+    rig_.Instrument().Connect(kDevice);
     // 150 samples, then 7540, then 8192, which fill their power of two.
     for (const auto& [bandwidth_hz, bytes] : {std::pair{1e7, 2048U}, {200e3, 32768U}, {184'080.0, 33792U}}) {
         profile_.IFBandwidth = bandwidth_hz;
@@ -227,18 +228,55 @@ TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
 
 TEST_P(AnalyserTest, APacketThatDoesNotFitTheSweepStoresNothing) {
     Configure(VNA_MeasurementMode_Through);
+    rig_.Instrument().Connect(kDevice);
     EditField<std::uint32_t>(rig_, 0, kHopIndexField, kPoints);
     EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
-    EditField<std::uint32_t>(rig_, 0, kHopSamplesField, 2 * info_.SamplesPerPoint + 2);
-    EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
+    // Each channel has half the count, which must be the point's samples: no more, and no fewer.
+    const auto samples = static_cast<std::uint32_t>(info_.SamplesPerPoint);
+    for (const std::uint32_t count : {2 * samples + 2, 0U, 1U, 2U, 2 * samples - 2}) {
+        EditField<std::uint32_t>(rig_, 0, kHopSamplesField, count);
+        EXPECT_EQ(ReadPoint(), RC_PacketMismatch) << count;
+    }
     rig_.Faults().EditPacket(0, [](sim::Bytes& packet) {
         packet.erase(packet.begin() + sim::kHeaderBytes, packet.begin() + sim::kHeaderBytes + 8);
         SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
         SetField(packet, kPayloadBytesField, 0U);
     });
     EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
+    // Without the tone in channel 1 there is no ratio to be had.
+    rig_.Faults().EditPacket(0, [samples](sim::Bytes& packet) {
+        std::fill_n(packet.begin() + sim::kHeaderBytes, samples * 4, 0);
+    });
+    EXPECT_EQ(ReadPoint(), RC_PacketMismatch);
     EXPECT_THAT(point_, testing::Each(0));
     EXPECT_EQ(index_, -1);
+
+    EXPECT_EQ(ReadPoint(), RC_Ok);
+    EXPECT_TRUE(std::isfinite(point_[1]) && std::isfinite(point_[2]));
+}
+
+TEST_P(AnalyserTest, ASweepOrAStandardThatMissesAPointIsRefused) {
+    Configure(VNA_MeasurementMode_Through);
+    Calibrate({VNA_Standard_Through});
+    const auto name_only_point_0 = [&] {
+        for (std::size_t packet = 0; packet < kPoints + 20; ++packet) {
+            EditField<std::uint32_t>(rig_, packet, kHopIndexField, 0U);
+        }
+    };
+    std::vector<double> hz(kPoints), db(kPoints), degrees(kPoints);
+    name_only_point_0();
+    EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
+    EXPECT_THAT(std::vector(hz.begin() + 1, hz.end()), testing::Each(0));
+
+    // What was measured of the through before stays, and serves once the correction is back.
+    rig_.Faults().Clear();
+    name_only_point_0();
+    rig_.Instrument().Connect(kDevice);
+    EXPECT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_PacketMismatch);
+    rig_.Faults().Clear();
+    EXPECT_LT(ErrorAgainst(RawTransmission), 0.001);
+    ASSERT_EQ(VNA_Calibration_Done(rig_.Handle()), RC_Ok);
+    EXPECT_LT(ErrorAgainst(TrueTransmission), 0.001);
 }
 
 TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
