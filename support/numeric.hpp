@@ -40,6 +40,12 @@ bool AnyNaN(Values... values) {
     return (std::isnan(values) || ...);
 }
 
+// NaN or an infinity: what no limit can stand in for.
+template <std::floating_point... Values>
+bool AnyNotFinite(Values... values) {
+    return (!std::isfinite(values) || ...);
+}
+
 // `count` bits of a word, starting at bit `first`.
 constexpr unsigned Bits(unsigned word, unsigned first, unsigned count = 1) {
     return (word >> first) & ((1U << count) - 1);

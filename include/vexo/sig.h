@@ -89,7 +89,8 @@ VEXO_API int32_t SIG_ProfileDeInit(DeviceObject** slot, SIG_Profile* profile);
  * length of a sweep (a step below 1 counts as 1), 0 for one that runs backwards, and 1 in other modes.
  * The sizes set by SIG_UpdateHeaderTailSize() go back to 256 bytes.
  *
- * @return ::RC_InvalidConfiguration for a NaN, with nothing sent or written; ::RC_BusTransferFailed if the
+ * @return ::RC_InvalidConfiguration for a floating field that is NaN or infinite, with nothing sent or
+ * written; ::RC_BusTransferFailed if the
  * instrument did not take the settings, with `out` and `points` written all the same.
  */
 VEXO_API int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, SIG_Profile* out,

@@ -123,6 +123,56 @@ TEST_P(GeneratorTest, FailuresBeneathAreReported) {
     EXPECT_THAT(configure_both(transmitter, -20), testing::Each(RC_BusTransferFailed));
 }
 
+TEST_P(GeneratorTest, AValueThatIsNotFiniteIsRefusedBeforeAnythingIsSent) {
+    TransmitRig rig(GetParam(), kZeroIfModel);
+    // With the receiver configured, its clock stands in for the analog generator's.
+    rig.StartReceiver([](IQS_Profile&) {});
+    rig.Log().Clear();
+
+    ASG_Profile analog;
+    ASG_ProfileDeInit(rig.Handle(), &analog);
+    ExpectNonFiniteRefused(
+        analog,
+        {&ASG_Profile::CWFreq, &ASG_Profile::OutputLevel, &ASG_Profile::SweepStartFreq,
+         &ASG_Profile::SweepStopFreq, &ASG_Profile::SweepStepFreq, &ASG_Profile::LevelSweepStart,
+         &ASG_Profile::LevelSweepStop, &ASG_Profile::LevelSweepStep, &ASG_Profile::DwellTime,
+         &ASG_Profile::RefClockFreq},
+        [&](const ASG_Profile& in) {
+            ASG_Profile out{.CWFreq = -1};
+            std::uint32_t points = 77;
+            const std::int32_t result = ASG_Configuration(rig.Handle(), &in, &out, &points);
+            EXPECT_EQ(out.CWFreq, -1);
+            EXPECT_EQ(points, 77U);
+            return result;
+        });
+
+    VSG_Profile vector;
+    VSG_ProfileDeInit(rig.Handle(), &vector);
+    const auto configure = [&](const VSG_Profile& in) {
+        VSG_Profile out{.CenterFreq = -1};
+        const std::int32_t result = VSG_Configuration(rig.Handle(), &in, &out);
+        EXPECT_EQ(out.CenterFreq, -1);
+        return result;
+    };
+    ExpectNonFiniteRefused(vector,
+                           {&VSG_Profile::CenterFreq, &VSG_Profile::OutputLevel, &VSG_Profile::SampleClock,
+                            &VSG_Profile::SampleWidth, &VSG_Profile::RefClockFreq},
+                           configure);
+    VSG_PrivateParam params;
+    VSG_PrivateParamDeInit(rig.Handle(), &params);
+    ExpectNonFiniteRefused(
+        params,
+        {&VSG_PrivateParam::SweepStartFreq, &VSG_PrivateParam::SweepStopFreq,
+         &VSG_PrivateParam::SweepStepFreq, &VSG_PrivateParam::LevelSweepStart,
+         &VSG_PrivateParam::LevelSweepStop, &VSG_PrivateParam::LevelSweepStep, &VSG_PrivateParam::DwellTime,
+         &VSG_PrivateParam::GainFactorI, &VSG_PrivateParam::GainFactorQ, &VSG_PrivateParam::CountG},
+        [&](const VSG_PrivateParam& private_param) {
+            EXPECT_EQ(VSG_UpdatePrivateParam(rig.Handle(), &private_param), RC_Ok);
+            return configure(vector);
+        });
+    EXPECT_THAT(rig.Log().Transfers(), testing::IsEmpty());
+}
+
 TEST_P(GeneratorTest, TheStartAddressMustBeReadBack) {
     TransmitRig rig(GetParam(), kWidebandModel);
     EXPECT_EQ(VSG_Download_SetStartAddress(rig.Handle(), 1000, 0), RC_Ok);

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,5 +43,21 @@ public:
         return transfers;
     }
 };
+
+// Gives each of a profile's floating fields in turn, from `valid`, a value that no limit can stand in for,
+// and expects `apply` to refuse it.
+template <typename Profile>
+void ExpectNonFiniteRefused(const Profile& valid, std::initializer_list<double Profile::*> fields,
+                            const auto& apply) {
+    std::size_t number = 0;
+    for (double Profile::*const field : fields) {
+        for (const double value : {double{NAN}, double{INFINITY}, -double{INFINITY}}) {
+            Profile profile = valid;
+            profile.*field = value;
+            EXPECT_EQ(apply(profile), RC_InvalidConfiguration) << "field " << number << " at " << value;
+        }
+        ++number;
+    }
+}
 
 }  // namespace vexo::test

@@ -72,12 +72,11 @@ SIG_Profile DefaultSigProfile(const TransmitterTraits& transmitter, double ref_c
     return profile;
 }
 
-bool HasNaN(const SIG_Profile& profile, const TransmitterTraits& transmitter) {
-    return AnyNaN(profile.CWFreq, profile.SweepStartFreq, profile.SweepStopFreq, profile.SweepStepFreq,
-                  profile.OutputLevel, profile.LevelSweepStart, profile.LevelSweepStop,
-                  profile.LevelSweepStep, profile.DwellTime, profile.SampleWidth, profile.RefClockFreq,
-                  profile.GainFactorI, profile.GainFactorQ, profile.CountG) ||
-           (transmitter.wideband && AnyNaN(profile.SampleClock));
+bool HasNonFinite(const SIG_Profile& profile) {
+    return AnyNotFinite(profile.CWFreq, profile.SweepStartFreq, profile.SweepStopFreq, profile.SweepStepFreq,
+                        profile.OutputLevel, profile.LevelSweepStart, profile.LevelSweepStop,
+                        profile.LevelSweepStep, profile.DwellTime, profile.SampleClock, profile.SampleWidth,
+                        profile.RefClockFreq, profile.GainFactorI, profile.GainFactorQ, profile.CountG);
 }
 
 SIG_Profile SIG_ClampProfile(SIG_Profile profile, const SigLimits& limits) {

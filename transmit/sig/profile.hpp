@@ -22,7 +22,9 @@ SigLimits SigLimitsOf(const ModelTraits& traits, double receiver_start_hz);
 // Selectors H, J and K are 0.
 SIG_Profile DefaultSigProfile(const TransmitterTraits& transmitter, double ref_clock_hz);
 
-bool HasNaN(const SIG_Profile& profile, const TransmitterTraits& transmitter);
+// Whether any floating field is NaN or infinite, the sample clock too on models that do not send it:
+// the profile is reported back as applied.
+bool HasNonFinite(const SIG_Profile& profile);
 
 SIG_Profile SIG_ClampProfile(SIG_Profile profile, const SigLimits& limits);
 

@@ -75,7 +75,7 @@ void SIG_ProfileDeInit(const DeviceCore& core, SIG_Profile& profile) {
 }
 
 Status SIG_Configuration(DeviceCore& core, SigState& source, const SIG_Profile& wanted) {
-    if (HasNaN(wanted, core.traits.transmitter)) return RC_InvalidConfiguration;
+    if (HasNonFinite(wanted)) return RC_InvalidConfiguration;
     source.profile = HoldToLimits(core, wanted);
     source.points = SweepPoints(source.profile);
     BuildRecord(core, source);

@@ -10,7 +10,7 @@ namespace vexo {
 
 VNA_Profile DefaultVnaProfile(double ref_clock_hz);
 
-bool HasNaN(const VNA_Profile& profile);
+bool HasNonFinite(const VNA_Profile& profile);
 
 // The limits are the same on every model.
 VNA_Profile VNA_ClampProfile(VNA_Profile profile);

@@ -109,7 +109,7 @@ TEST_P(SignalSourceTest, EachFamilyHasItsLimits) {
     for (const auto& each : cases) {
         TransmitRig rig(GetParam(), each.model);
         SIG_Profile profile = Defaults(rig);
-        profile.CWFreq = INFINITY;
+        profile.CWFreq = 1e12;
         profile.LevelSweepStart = -200;
         profile.LevelSweepStep = 500;
         profile.SelectorH = -1;
@@ -188,15 +188,27 @@ TEST_P(SignalSourceTest, AStartIsAHandshakeWhoseEveryFailureIsOneCode) {
     expect_failure_after(6);
 }
 
-TEST_P(SignalSourceTest, ANaNIsRefusedBeforeAnythingIsSent) {
-    TransmitRig rig(GetParam(), kWidebandModel);
-    for (const auto field : {&SIG_Profile::CWFreq, &SIG_Profile::OutputLevel, &SIG_Profile::SampleClock}) {
-        SIG_Profile profile = Defaults(rig);
-        profile.*field = NAN;
-        std::uint32_t points = 0;
-        EXPECT_EQ(SIG_Configuration(rig.Handle(), &profile, &profile, &points), RC_InvalidConfiguration);
+TEST_P(SignalSourceTest, AValueThatIsNotFiniteIsRefusedBeforeAnythingIsSent) {
+    // One model sends its sample clock, the other reports it back only.
+    for (const std::uint16_t model : {kWidebandModel, kAnalyserModel}) {
+        TransmitRig rig(GetParam(), model);
+        ExpectNonFiniteRefused(
+            Defaults(rig),
+            {&SIG_Profile::CWFreq, &SIG_Profile::SweepStartFreq, &SIG_Profile::SweepStopFreq,
+             &SIG_Profile::SweepStepFreq, &SIG_Profile::OutputLevel, &SIG_Profile::LevelSweepStart,
+             &SIG_Profile::LevelSweepStop, &SIG_Profile::LevelSweepStep, &SIG_Profile::DwellTime,
+             &SIG_Profile::SampleClock, &SIG_Profile::SampleWidth, &SIG_Profile::RefClockFreq,
+             &SIG_Profile::GainFactorI, &SIG_Profile::GainFactorQ, &SIG_Profile::CountG},
+            [&](const SIG_Profile& in) {
+                SIG_Profile out{.CWFreq = -1};
+                std::uint32_t points = 77;
+                const std::int32_t result = SIG_Configuration(rig.Handle(), &in, &out, &points);
+                EXPECT_EQ(out.CWFreq, -1);
+                EXPECT_EQ(points, 77U);
+                return result;
+            });
+        EXPECT_THAT(rig.Log().Transfers(), IsEmpty());
     }
-    EXPECT_THAT(rig.Log().Transfers(), IsEmpty());
 }
 
 TEST_P(SignalSourceTest, TheSweepTableIsSentAtOpenAndFollowsTheTemperatureOnRequest) {

@@ -137,12 +137,25 @@ TEST_P(AnalyserTest, WhatCannotBeSweptIsRefusedUnsent) {
     EXPECT_EQ(VNA_Calibration(rig_.Handle(), 0), RC_InvalidConfiguration);
     for (const auto& [field, value] : {std::pair{&VNA_Profile::StopFreq, 999e3},
                                        {&VNA_Profile::StepFreq, 99'900.0},
-                                       {&VNA_Profile::IFBandwidth, 179.0},
-                                       {&VNA_Profile::LevelL4, double{NAN}}}) {
+                                       {&VNA_Profile::IFBandwidth, 179.0}}) {
         VNA_ProfileDeInit(rig_.Handle(), &profile_);
         profile_.*field = value;
         EXPECT_EQ(Apply(), RC_InvalidConfiguration) << value;
     }
+    VNA_ProfileDeInit(rig_.Handle(), &profile_);
+    ExpectNonFiniteRefused(profile_,
+                           {&VNA_Profile::CWFreq, &VNA_Profile::StartFreq, &VNA_Profile::StopFreq,
+                            &VNA_Profile::StepFreq, &VNA_Profile::SourceLevel, &VNA_Profile::LevelL1,
+                            &VNA_Profile::LevelL2, &VNA_Profile::LevelL3, &VNA_Profile::LevelL4,
+                            &VNA_Profile::IFBandwidth, &VNA_Profile::Reserved, &VNA_Profile::RefClockFreq},
+                           [&](const VNA_Profile& in) {
+                               VNA_Profile out{.CWFreq = -1};
+                               const std::int32_t result =
+                                   VNA_Configuration(rig_.Handle(), &in, &out, &info_);
+                               EXPECT_EQ(out.CWFreq, -1);
+                               EXPECT_EQ(info_.Points, 0);
+                               return result;
+                           });
     EXPECT_THAT(rig_.Log().Transfers(), testing::IsEmpty());
 
     VNA_ProfileDeInit(rig_.Handle(), &profile_);
