@@ -79,7 +79,7 @@ Status SIG_Configuration(DeviceCore& core, SigState& source, const SIG_Profile& 
     source.profile = HoldToLimits(core, wanted);
     source.points = SweepPoints(source.profile);
     BuildRecord(core, source);
-    source.frame = {.enabled = source.record.framing == 1,
+    source.frame = {.wraps_samples = source.record.framing == 1,
                     .words_per_sample = WordsPerSample(source.record.sample_width_bits)};
 
     const Status status = SendRecord(core, source);
@@ -89,10 +89,9 @@ Status SIG_Configuration(DeviceCore& core, SigState& source, const SIG_Profile& 
 }
 
 Status SIG_SendIQStream(Bus& bus, SigState& source, Bytes data) {
-    const std::size_t counted =
-        source.profile.Framing != 0 ? FrameBytes(source.frame, data.size()) : data.size();
+    const std::size_t counted = CountsFrames(source) ? FrameBytes(source.frame, data.size()) : data.size();
     source.word_counter += static_cast<std::uint32_t>(counted / kWordBytes);
-    if (source.frame.enabled) return Bus_WriteSamples(bus, SIG_BuildStreamFrame(data, source.frame));
+    if (source.frame.wraps_samples) return Bus_WriteSamples(bus, SIG_BuildStreamFrame(data, source.frame));
     return Bus_WriteSamples(bus, data);
 }
 

@@ -27,6 +27,13 @@ struct SigState {
     std::uint32_t word_counter = 0;
 };
 
+// The other framing flag: whether the download address counts a frame's header and tail along with the
+// samples, and a waveform file goes in frames. It reads the stored profile, which VSG_UpdatePrivateParam
+// changes at once and where any value but 0 counts, so it may differ from the frame's `wraps_samples`.
+inline bool CountsFrames(const SigState& source) {
+    return source.profile.Framing != 0;
+}
+
 // Selectors H, J and K are 0.
 SIG_Profile DefaultSigProfile(const DeviceCore& core);
 

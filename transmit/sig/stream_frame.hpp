@@ -21,7 +21,9 @@ inline constexpr Range<std::uint32_t> kFrameTailBytes{8, 16392};
 struct SigStreamFrame {
     std::uint32_t SlotBytes() const { return words_per_sample * kWordBytes; }
 
-    bool enabled = false;
+    // Whether SIG_SendIQStream puts the frame around the samples: the configuration told the instrument
+    // to expect one, with a framing byte of 1. See CountsFrames() for the other framing flag.
+    bool wraps_samples = false;
     std::uint32_t words_per_sample = 1;
     std::uint32_t header_bytes = 256;  // the first four slots included
     std::uint32_t tail_bytes = 256;    // the last slot included

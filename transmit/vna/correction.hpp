@@ -41,6 +41,9 @@ private:
     std::vector<VnaCalRow> kit_on_grid_;
     std::vector<VnaCalRow> standards_;
     VnaCalTable terms_;
+    // Whether each grid configured resamples the kit. So it is while the terms belong to no grid: those of
+    // the open, or loaded before any configuration. Terms computed here, or loaded while a grid was
+    // configured, belong to that grid, and the kit stays resampled onto it, point for point with them.
     bool kit_follows_grid_ = true;
 };
 

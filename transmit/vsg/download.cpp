@@ -87,7 +87,7 @@ Status VSG_Download_IQFile(Bus& bus, SigState& source, std::uint32_t start_addre
     std::optional<WaveformFile> file = WaveformFile::Open(path);
     if (!file) return RC_Failed;
     const Status status =
-        source.profile.Framing != 0 ? SendFramed(bus, source, *file) : SendPlain(bus, source, *file);
+        CountsFrames(source) ? SendFramed(bus, source, *file) : SendPlain(bus, source, *file);
     record = Describe(*file, start_address, LastAddressWritten(source));
     return status;
 }
