@@ -1,9 +1,16 @@
 #include "fuzz/harness/modes.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <span>
+#include <string>
 
 #include "dsp/samples.hpp"
 #include "fuzz/harness/array.hpp"
+#include "fuzz/harness/target.hpp"
 #include "support/numeric.hpp"
 
 namespace vexo::fuzz {
@@ -23,6 +30,45 @@ bool HasData(std::int32_t status) {
     return status == RC_Ok || status == RC_OverRange;
 }
 
+// A reader that returns with data has to have written each value that it delivers, and a measurement is
+// finite. So every output that can be told apart begins as a NaN with a payload that no arithmetic makes:
+// one that is still there was left alone.
+template <typename T>
+using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+template <typename T>
+constexpr Bits<T> kUnwritten = sizeof(T) == 4 ? 0x7fc0'5eedU : 0x7ff8'0000'0000'5eedU;
+
+template <typename T>
+requires std::is_floating_point_v<T> std::vector<T> Unwritten(std::size_t size) {
+    return std::vector<T>(size, std::bit_cast<T>(kUnwritten<T>));
+}
+
+template <typename T>
+bool IsUnwritten(T value) {
+    return std::bit_cast<Bits<T>>(value) == kUnwritten<T>;
+}
+
+// Ends the program, naming the call, unless each of the outputs is all written and finite.
+template <typename... Outputs>
+void ExpectWritten(std::int32_t status, std::string_view call, const Outputs&... outputs) {
+    if (!HasData(status)) return;
+    int number = 0;
+    const auto check = [&](auto values) {
+        ++number;
+        const auto bad = std::ranges::find_if_not(values, [](auto value) { return std::isfinite(value); });
+        if (bad == values.end()) return;
+        Expect(false, std::string(call) + " returned " + std::to_string(status) + " with value " +
+                          std::to_string(bad - values.begin()) + " of " + std::to_string(values.size()) +
+                          " in output " + std::to_string(number) +
+                          (IsUnwritten(*bad) ? " left unwritten" : " of " + std::to_string(*bad)));
+    };
+    (check(std::span(outputs)), ...);
+}
+
+// For an integer output that has a range: it starts beyond every range.
+constexpr std::uint32_t kNoIndex = 0xffff'ffff;
+
 double HopWork(const SWP_TraceInfo& info) {
     const double frames_sent = info.DeviceFFT != 0 ? 1 : info.FrameCount;
     return static_cast<double>(info.FrameSamples + info.HopPoints) * frames_sent;
@@ -34,19 +80,34 @@ bool FiltersTooMuch(const SWP_Profile& applied, const SWP_TraceInfo& info) {
     return applied.PointsPolicy == PointsPolicy_FineStep && work > kMostWork;
 }
 
+void ExpectHopIndex(std::int32_t status, std::string_view call, std::uint32_t index,
+                    const SWP_TraceInfo& info) {
+    Expect(!HasData(status) || index < info.HopCount, std::string(call) + " returned a hop beyond the sweep");
+}
+
 Calls CallsOf(Slot slot, const SWP_TraceInfo& info) {
     const std::size_t hop = info.HopPoints;
     const std::size_t all = info.TotalPoints;
     if (HopWork(info) > kMostWork) return {};
 
     Calls calls{
-        [=](double) { SWP_GetPartialSweep(slot, Doubles(hop), Floats(hop), Index(), Index(), Aux()); },
         [=](double) {
-            std::vector<double> frequencies(hop);
-            std::vector<float> levels(hop);
+            auto frequencies = Unwritten<double>(hop);
+            auto levels = Unwritten<float>(hop);
+            std::uint32_t index = kNoIndex;
+            const std::int32_t status =
+                SWP_GetPartialSweep(slot, frequencies.data(), levels.data(), &index, Index(), Aux());
+            ExpectWritten(status, "SWP_GetPartialSweep", frequencies, levels);
+            ExpectHopIndex(status, "SWP_GetPartialSweep", index, info);
+        },
+        [=](double) {
+            auto frequencies = Unwritten<double>(hop);
+            auto levels = Unwritten<float>(hop);
             std::vector<std::uint8_t> samples(info.FrameSamples * BytesPerIqPair(info.SampleFormat));
-            SWP_PartialRecord record{frequencies.data(), levels.data(), 0, 0, samples.data()};
-            SWP_GetPartialSweep_PM1(slot, &record);
+            SWP_PartialRecord record{frequencies.data(), levels.data(), kNoIndex, 0, samples.data()};
+            const std::int32_t status = SWP_GetPartialSweep_PM1(slot, &record);
+            ExpectWritten(status, "SWP_GetPartialSweep_PM1", frequencies, levels);
+            ExpectHopIndex(status, "SWP_GetPartialSweep_PM1", record.HopIndex, info);
         },
         [=](double) { SWP_ResetTraceHold(slot); },
         [=](double frequency) { SWP_GetDebugInfo(slot, frequency, Array<SWP_DebugInfo>()); },
@@ -54,26 +115,53 @@ Calls CallsOf(Slot slot, const SWP_TraceInfo& info) {
     };
     if (HopWork(info) * info.HopCount > kMostWork) return calls;
 
-    calls.push_back([=](double) { SWP_GetFullSweep(slot, Doubles(all), Floats(all), Aux()); });
     calls.push_back([=](double) {
-        SWP_GetPartialUpdatedFullSweep(slot, Doubles(all), Floats(all), Index(), Index(), Aux());
+        auto frequencies = Unwritten<double>(all);
+        auto levels = Unwritten<float>(all);
+        const std::int32_t status = SWP_GetFullSweep(slot, frequencies.data(), levels.data(), Aux());
+        ExpectWritten(status, "SWP_GetFullSweep", frequencies, levels);
     });
-    calls.push_back(
-        [=](double) { SWP_GetAmplitudeCalibrationTrace(slot, Doubles(all), Floats(all), Floats()); });
+    // The host keeps this trace from call to call. The first hop that it reads fills in the rest.
+    struct Trace {
+        std::vector<double> frequencies;
+        std::vector<float> levels;
+    };
+    const auto kept = std::make_shared<Trace>(Trace{Unwritten<double>(all), Unwritten<float>(all)});
+    calls.push_back([=](double) {
+        std::uint32_t index = kNoIndex;
+        const std::int32_t status = SWP_GetPartialUpdatedFullSweep(
+            slot, kept->frequencies.data(), kept->levels.data(), &index, Index(), Aux());
+        ExpectWritten(status, "SWP_GetPartialUpdatedFullSweep", kept->frequencies, kept->levels);
+        ExpectHopIndex(status, "SWP_GetPartialUpdatedFullSweep", index, info);
+    });
+    calls.push_back([=](double) {
+        auto frequencies = Unwritten<double>(all);
+        auto corrections = Unwritten<float>(all);
+        auto temperature = Unwritten<float>(1);
+        const std::int32_t status = SWP_GetAmplitudeCalibrationTrace(slot, frequencies.data(),
+                                                                     corrections.data(), temperature.data());
+        ExpectWritten(status, "SWP_GetAmplitudeCalibrationTrace", frequencies, corrections, temperature);
+    });
     return calls;
 }
 
 Calls CallsOf(Slot slot, const IQS_StreamInfo& info) {
     return {
         [=](double) { IQS_GetIQStream_Data(slot, Array<std::uint8_t>(info.BytesPerPacket)); },
+        // Any value of a sample is possible, so only their scale can show that a block was not delivered.
         [=](double) {
             void* samples = nullptr;
-            if (!HasData(IQS_GetIQStream(slot, &samples, Floats(), Trigger(), Aux()))) return;
-            Use(samples, info.BytesPerPacket);
+            auto scale = Unwritten<float>(1);
+            const std::int32_t status = IQS_GetIQStream(slot, &samples, scale.data(), Trigger(), Aux());
+            ExpectWritten(status, "IQS_GetIQStream", scale);
+            if (HasData(status)) Use(samples, info.BytesPerPacket);
         },
         [=](double) {
             IQStream stream{};
-            if (IQS_GetIQStream_PM1(slot, &stream) != RC_Ok) return;
+            stream.SampleScale = Unwritten<float>(1)[0];
+            const std::int32_t status = IQS_GetIQStream_PM1(slot, &stream);
+            ExpectWritten(status, "IQS_GetIQStream_PM1", std::array{stream.SampleScale});
+            if (status != RC_Ok) return;
             Use(stream.IQSampleData, stream.StreamInfo.BytesPerPacket);
             Use(stream.IQSampleData,
                 stream.StreamInfo.SamplesPerPacket * BytesPerIqPair(stream.Profile.DataFormat));
@@ -83,21 +171,64 @@ Calls CallsOf(Slot slot, const IQS_StreamInfo& info) {
 }
 
 Calls CallsOf(Slot slot, const DET_Info& info) {
-    return {
-        [=](double) { DET_GetPowerStream(slot, Floats(info.PointsPerPacket), Floats(), Trigger(), Aux()); }};
+    // The last read of a counted acquisition brings only what is left of it.
+    const std::size_t full = info.PointsPerPacket;
+    const std::uint64_t before_last = info.PacketCount == 0 ? 0 : (info.PacketCount - 1) * full;
+    const std::size_t last =
+        info.TotalPoints > before_last ? std::min<std::uint64_t>(info.TotalPoints - before_last, full) : full;
+    return {[=](double) {
+        auto points = Unwritten<float>(full);
+        auto scale = Unwritten<float>(1);
+        const std::int32_t status = DET_GetPowerStream(slot, points.data(), scale.data(), Trigger(), Aux());
+        const bool short_read = full != 0 && IsUnwritten(points.back());
+        const std::span delivered(points.data(), short_read ? last : full);
+        ExpectWritten(status, "DET_GetPowerStream", delivered, scale);
+    }};
+}
+
+// Any code is a level, so a spectrum cannot show that it was delivered. But the bitmap, which starts clear,
+// has to count the lines of one read, and those that the spectrum holds.
+void ExpectCounted(std::int32_t status, const std::vector<std::uint8_t>& spectrum,
+                   const std::vector<std::uint16_t>& bitmap, const RTA_FrameInfo& info) {
+    const std::size_t width = info.PointsPerLine;
+    if (!HasData(status) || width == 0) return;
+    std::size_t lines = 0;
+    for (std::size_t code = 0; code < info.BitmapLevels; ++code) lines += bitmap[code * width];
+    Expect(lines != 0 && lines <= info.LinesPerPacket,
+           "RTA_GetRealTimeSpectrum counted other than its lines");
+    std::vector<std::uint16_t> counted(bitmap.size());
+    for (std::size_t point = 0; point < lines * width; ++point) {
+        Expect(spectrum[point] < info.BitmapLevels,
+               "RTA_GetRealTimeSpectrum returned a code beyond the bitmap");
+        ++counted[spectrum[point] * width + point % width];
+    }
+    Expect(counted == bitmap, "RTA_GetRealTimeSpectrum returned a bitmap of another spectrum");
+}
+
+RTA_PlotInfo UnwrittenPlot() {
+    const float unwritten = Unwritten<float>(1)[0];
+    return {unwritten, unwritten, 0};
 }
 
 Calls CallsOf(Slot slot, const RTA_FrameInfo& info) {
-    using Plot = Array<RTA_PlotInfo>;
-    using Codes = Array<std::uint8_t>;
+    using Codes = std::vector<std::uint8_t>;
     return {
         [=](double) {
-            RTA_GetRealTimeSpectrum(slot, Codes(info.BytesPerPacket),
-                                    Array<std::uint16_t>(info.BitmapLevels * info.PointsPerLine), Plot(),
-                                    Trigger(), Aux());
+            Codes spectrum(info.BytesPerPacket);
+            std::vector<std::uint16_t> bitmap(info.BitmapLevels * info.PointsPerLine);
+            RTA_PlotInfo plot = UnwrittenPlot();
+            const std::int32_t status =
+                RTA_GetRealTimeSpectrum(slot, spectrum.data(), bitmap.data(), &plot, Trigger(), Aux());
+            ExpectWritten(status, "RTA_GetRealTimeSpectrum", std::array{plot.LevelStep, plot.LevelOffset});
+            ExpectCounted(status, spectrum, bitmap, info);
         },
         [=](double) {
-            RTA_GetRealTimeSpectrum_Raw(slot, Codes(info.BytesPerPacket), Plot(), Trigger(), Aux());
+            Codes spectrum(info.BytesPerPacket);
+            RTA_PlotInfo plot = UnwrittenPlot();
+            const std::int32_t status =
+                RTA_GetRealTimeSpectrum_Raw(slot, spectrum.data(), &plot, Trigger(), Aux());
+            ExpectWritten(status, "RTA_GetRealTimeSpectrum_Raw",
+                          std::array{plot.LevelStep, plot.LevelOffset});
         },
         [=](double corner_hz) {
             const std::array frequencies{info.StartFreq, corner_hz, info.StopFreq};
@@ -110,51 +241,111 @@ Calls CallsOf(Slot slot, const RTA_FrameInfo& info) {
 }
 
 Calls CallsOf(Slot slot, const VNA_Info& info) {
-    using Point = Array<std::int32_t>;
     const auto samples = static_cast<std::size_t>(info.SamplesPerPoint);
     const auto points = static_cast<std::size_t>(info.Points);
     if (static_cast<double>(samples * points) > kMostWork) return {};
+    const auto expect_point = [=](std::int32_t status, std::string_view call, std::int32_t index) {
+        Expect(!HasData(status) || (index >= 0 && index < info.Points),
+               std::string(call) + " returned a point beyond the sweep");
+    };
     return {
         [=](double) {
-            VNA_GetIQStream(slot, Doubles(samples), Doubles(samples), Doubles(samples), Doubles(samples), 0,
-                            Point());
+            auto i1 = Unwritten<double>(samples);
+            auto q1 = Unwritten<double>(samples);
+            auto i2 = Unwritten<double>(samples);
+            auto q2 = Unwritten<double>(samples);
+            std::int32_t index = -1;
+            const std::int32_t status =
+                VNA_GetIQStream(slot, i1.data(), q1.data(), i2.data(), q2.data(), 0, &index);
+            ExpectWritten(status, "VNA_GetIQStream", i1, q1, i2, q2);
+            expect_point(status, "VNA_GetIQStream", index);
         },
-        [=](double) { VNA_GetPartialSweep(slot, Doubles(), Doubles(), Doubles(), Point()); },
-        [=](double) { VNA_GetFullSweep(slot, Doubles(points), Doubles(points), Doubles(points)); },
+        [=](double) {
+            auto point = Unwritten<double>(3);
+            std::int32_t index = -1;
+            const std::int32_t status = VNA_GetPartialSweep(slot, &point[0], &point[1], &point[2], &index);
+            ExpectWritten(status, "VNA_GetPartialSweep", point);
+            expect_point(status, "VNA_GetPartialSweep", index);
+        },
+        [=](double) {
+            auto frequencies = Unwritten<double>(points);
+            auto magnitudes = Unwritten<double>(points);
+            auto phases = Unwritten<double>(points);
+            const std::int32_t status =
+                VNA_GetFullSweep(slot, frequencies.data(), magnitudes.data(), phases.data());
+            ExpectWritten(status, "VNA_GetFullSweep", frequencies, magnitudes, phases);
+        },
         [=](double standard) { VNA_Calibration(slot, Truncate<std::uint32_t>(standard) % 5); },
     };
 }
 
 Calls IfScanCalls(Slot slot, std::size_t points) {
-    return {[=](double) { CAL_GetIFResponse(slot, Doubles(points), Floats(points), Floats()); }};
+    return {[=](double) {
+        auto frequencies = Unwritten<double>(points);
+        auto levels = Unwritten<float>(points);
+        auto peak = Unwritten<float>(1);
+        const std::int32_t status = CAL_GetIFResponse(slot, frequencies.data(), levels.data(), peak.data());
+        ExpectWritten(status, "CAL_GetIFResponse", frequencies, levels, peak);
+    }};
 }
 
 Calls RfScanCalls(Slot slot, std::size_t points) {
-    return {[=](double) { CAL_GetRFResponse(slot, Doubles(points), Floats(points)); }};
+    return {[=](double) {
+        auto frequencies = Unwritten<double>(points);
+        auto levels = Unwritten<float>(points);
+        const std::int32_t status = CAL_GetRFResponse(slot, frequencies.data(), levels.data());
+        ExpectWritten(status, "CAL_GetRFResponse", frequencies, levels);
+    }};
 }
 
 Calls IqScanCalls(Slot slot, std::size_t points) {
     using Samples = Array<std::int16_t>;
     return {
-        [=](double) { CAL_GetIQCalibration(slot, Doubles(points), Floats(points), Floats(points)); },
+        [=](double) {
+            auto frequencies = Unwritten<double>(points);
+            auto second_terms = Unwritten<float>(points);
+            auto third_terms = Unwritten<float>(points);
+            const std::int32_t status =
+                CAL_GetIQCalibration(slot, frequencies.data(), second_terms.data(), third_terms.data());
+            ExpectWritten(status, "CAL_GetIQCalibration", frequencies, second_terms, third_terms);
+        },
         [=](double) { CAL_GetIQStream(slot, Samples(VEXO_CAL_IQ_SAMPLES), Samples(VEXO_CAL_IQ_SAMPLES)); },
     };
 }
 
 Calls ProductionTestCalls(Slot slot, std::size_t hop, std::size_t all) {
+    const auto trace_call = [=](auto read, std::string_view call, std::size_t size) {
+        return [=](double) {
+            auto frequencies = Unwritten<double>(size);
+            auto levels = Unwritten<float>(size);
+            ExpectWritten(read(slot, frequencies.data(), levels.data()), call, frequencies, levels);
+        };
+    };
     return {
-        [=](double) { CAL_GetPartialTrace(slot, Doubles(hop), Floats(hop)); },
-        [=](double) { CAL_GetFullTrace(slot, Doubles(all), Floats(all)); },
+        trace_call(CAL_GetPartialTrace, "CAL_GetPartialTrace", hop),
+        trace_call(CAL_GetFullTrace, "CAL_GetFullTrace", all),
     };
 }
 
 Calls SearchCalls(Slot slot, const PeakSearch& search) {
     return {
-        [=](double) { MEAS_PeakSearch(slot, &search.sweep, Array<SWP_Profile>(), Doubles(), Floats()); },
+        [=](double) {
+            auto frequency = Unwritten<double>(1);
+            auto power = Unwritten<float>(1);
+            const std::int32_t status =
+                MEAS_PeakSearch(slot, &search.sweep, Array<SWP_Profile>(), frequency.data(), power.data());
+            const SWP_Profile& asked = search.sweep;
+            if (asked.SweepDetectorEnable != 0 && asked.SweepDetector == SweepDetector_Rms) power.clear();
+            ExpectWritten(status, "MEAS_PeakSearch", frequency, power);
+        },
         [=](double) {
             auto [sweep, stream] = search;
-            MEAS_FullSpanPeakSearch(slot, MEAS_Mode_Corrected, &sweep, Array<SWP_Profile>(), &stream,
-                                    Array<IQS_Profile>(), Doubles(), Doubles());
+            auto peak = Unwritten<double>(2);
+            const std::int32_t status =
+                MEAS_FullSpanPeakSearch(slot, MEAS_Mode_Corrected, &sweep, Array<SWP_Profile>(), &stream,
+                                        Array<IQS_Profile>(), &peak[0], &peak[1]);
+            // Only a result of 0 comes with the peak.
+            if (status == RC_Ok) ExpectWritten(status, "MEAS_FullSpanPeakSearch", peak);
         },
     };
 }
