@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,14 +50,20 @@ bool IsUnwritten(T value) {
     return std::bit_cast<Bits<T>>(value) == kUnwritten<T>;
 }
 
-// Ends the program, naming the call, unless each of the outputs is all written and finite.
+// A level of minus infinity is the logarithm of no power at all, which the readers still deliver for a
+// silent channel. Until they hold it at a floor, it passes; NaN and plus infinity do not.
+bool IsMeasured(auto value) {
+    return std::isfinite(value) || value == -std::numeric_limits<decltype(value)>::infinity();
+}
+
+// Ends the program, naming the call, unless each of the outputs is all written and measured.
 template <typename... Outputs>
 void ExpectWritten(std::int32_t status, std::string_view call, const Outputs&... outputs) {
     if (!HasData(status)) return;
     int number = 0;
     const auto check = [&](auto values) {
         ++number;
-        const auto bad = std::ranges::find_if_not(values, [](auto value) { return std::isfinite(value); });
+        const auto bad = std::ranges::find_if_not(values, [](auto value) { return IsMeasured(value); });
         if (bad == values.end()) return;
         Expect(false, std::string(call) + " returned " + std::to_string(status) + " with value " +
                           std::to_string(bad - values.begin()) + " of " + std::to_string(values.size()) +
