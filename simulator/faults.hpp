@@ -20,6 +20,9 @@ enum class Fault {
     kFail,        // USB: the endpoint halts. Ethernet: a status of -1.
     kStall,       // it is never answered
     kDisconnect,  // as if the cable were pulled and put back: the host must open the device again
+    // Ethernet only: the transfer is served, and an answer that nobody asked for follows it at once. The
+    // answer has status 0 and nothing in it.
+    kUnaskedAnswer,
 };
 
 // Which of the coming occasions a fault takes: `times` in a row, after letting `skip` pass.

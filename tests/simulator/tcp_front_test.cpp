@@ -142,6 +142,19 @@ TEST_P(TcpFrontTest, FailsStallsAndDisconnects) {
     EXPECT_THROW(Socket::Connect(GetParam(), front_.Port()), std::system_error);
 }
 
+TEST_P(TcpFrontTest, CanAnswerOnceMoreUnasked) {
+    instrument_.Faults().AtTransfer(0, Fault::kUnaskedAnswer);
+    instrument_.Faults().AtTransfer(1, Fault::kUnaskedAnswer);
+    Send(kOpBusInfo);
+    ReadReply();
+    EXPECT_THAT(ReadReply(), IsEmpty());
+
+    RequestPackets();
+    ReadFrame();
+    EXPECT_THAT(ReadReply(), IsEmpty());
+    ReadFrame();
+}
+
 INSTANTIATE_TEST_SUITE_P(, TcpFrontTest, testing::Bool(),
                          [](const auto& tested) { return tested.param ? "IPv6" : "IPv4"; });
 
