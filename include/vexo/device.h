@@ -4,6 +4,9 @@
  *
  * A getter whose name ends in `_Realtime` asks the instrument. Its plain twin returns what the last packet or
  * query brought, and costs nothing.
+ *
+ * Over Ethernet an answer that the instrument sends without being asked is passed over, and later queries get
+ * their own answers. Only one that comes after the next query has gone out is taken for that query's answer.
  */
 #ifndef VEXO_DEVICE_H
 #define VEXO_DEVICE_H

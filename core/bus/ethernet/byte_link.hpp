@@ -22,6 +22,10 @@ public:
 
     // Takes nothing. True once a read has anything to find, even an end; false if the deadline comes first.
     virtual bool AwaitInput(Deadline deadline) = 0;
+
+    // What has come and is still unread, as far as the link knows without asking the system. It may be less
+    // than has come, or nothing at all on a link that cannot tell.
+    virtual Bytes Arrived() const { return {}; }
 };
 
 }  // namespace vexo

@@ -128,15 +128,9 @@ Status EthBus::TakeQueuedFrame(MutableBytes& buffer) {
 }
 
 Status EthBus::ReceiveFrame(MutableBytes& buffer) {
-    // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
-    if (!link_->AwaitInput(NewDeadline())) {
-        silent_ = true;
-        requests_.NoteNoAnswer();
-        return RC_SocketTimeout;
-    }
+    VEXO_TRY(AwaitFrame());
     const Deadline deadline = NewDeadline();
     EthFrameHeadBytes head_bytes;
-    VEXO_TRY(Skip(1, deadline));
     VEXO_TRY(Read(head_bytes, deadline));
 
     const EthFrameHead head = DecodeFrameHead(head_bytes);
@@ -147,6 +141,39 @@ Status EthBus::ReceiveFrame(MutableBytes& buffer) {
     if (head.packet_bytes > kMaxPacketBytes) lost_ = RC_SocketTimeout;
     const Status skipped = Skip(head.packet_bytes, deadline);
     return status == RC_PacketMismatch || skipped == RC_Ok ? status : skipped;
+}
+
+// Reads as far as the head of the next data frame.
+Status EthBus::AwaitFrame() {
+    const Deadline wait = NewDeadline();
+    while (true) {
+        // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
+        if (!link_->AwaitInput(wait)) {
+            silent_ = true;
+            requests_.NoteNoAnswer();
+            return RC_SocketTimeout;
+        }
+        const Deadline deadline = NewDeadline();
+        std::array<std::uint8_t, 1> flag{};
+        VEXO_TRY(Read(flag, deadline));
+        if (flag[0] != kAnswerFlag) return RC_Ok;
+
+        // Packets are asked for with no answer, so nobody asked for this one.
+        VEXO_TRY(Read(reply_.bytes, deadline));
+        if (Deadline::clock::now() > wait) return NoteOutcome(RC_SocketTimeout);
+    }
+}
+
+// An answer comes only after its request, so one that is here before a request goes out was sent unasked.
+// Taken for that request's answer, it would put every later answer one behind. This looks only at what
+// has arrived already, since a system call for every request would slow a counted stream down. An
+// unasked answer that comes only after the next request is out cannot be told from that request's own.
+Status EthBus::PassOverUnaskedAnswers(Deadline deadline) {
+    while (true) {
+        const Bytes arrived = link_->Arrived();
+        if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
+        VEXO_TRY(Skip(1 + reply_.bytes.size(), deadline));
+    }
 }
 
 Status EthBus::Command(Bytes request) {
@@ -191,6 +218,7 @@ Status EthBus::SetFrameAside(Deadline deadline) {
 
 Status EthBus::Write(Bytes request, Deadline deadline) {
     VEXO_TRY(lost_);
+    VEXO_TRY(PassOverUnaskedAnswers(deadline));
     return NoteOutcome(link_->Write(request, deadline));
 }
 

@@ -13,6 +13,8 @@ namespace vexo {
 //
 // The stream has no marks to find one's place by. Once an answer is missed or a frame is cut short, whatever
 // follows could be taken for a later answer, so the link is given up and every operation fails.
+// An answer that the instrument sends when none is owed is passed over, where it is seen to be one: the
+// link stays in step.
 class EthBus final : public Transport {
 public:
     // `timeout` bounds each exchange.
@@ -66,9 +68,11 @@ private:
     Status Command(Bytes request);
     Status ReadReply(Deadline deadline);
     Status SetFrameAside(Deadline deadline);
+    Status PassOverUnaskedAnswers(Deadline deadline);
 
     Status TakeQueuedFrame(MutableBytes& buffer);
     Status ReceiveFrame(MutableBytes& buffer);
+    Status AwaitFrame();
 
     std::unique_ptr<ByteLink> link_;
     std::chrono::milliseconds timeout_;

@@ -68,6 +68,7 @@ private:
 
 // All that the instrument sends begins with a flag byte: not 0 before a data frame, 0 before a status block.
 // A data frame is a status and a 512-byte header, and then the packet.
+inline constexpr std::uint8_t kAnswerFlag = 0;
 using EthFrameHeadBytes = std::array<std::uint8_t, 4 + 512>;
 
 inline EthFrameHead DecodeFrameHead(const EthFrameHeadBytes& bytes) {

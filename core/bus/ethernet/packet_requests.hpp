@@ -45,12 +45,32 @@ public:
 private:
     std::optional<EthPacketRequest> BeforeCountedRead(bool due);
 
-    bool streaming_ = false;
+    bool streaming_ = false;  // the reads take a stream's form of request; see NoteRecord
+
+    // The next read of a sweep sends a request. Set by Reset, by ExpectInterruption, by every read of a
+    // stream (so that a sweep after one asks anew) and when the last frame kept through an interruption is
+    // taken. Cleared once the request has gone out.
     bool sweep_request_due_ = true;
+
+    // The same for a stream. Set at the same times, a sweep's read standing for a stream's. Cleared by the
+    // next read of a stream, whether or not that read sends a request: a counted stream also asks whenever
+    // its countdown comes round.
     bool stream_request_due_ = true;
+
+    // A stream has been asked for since the last Reset, so frames that come ahead of an answer are its, and
+    // are kept. Set by every read of a stream; cleared only by Reset.
     bool stream_requested_ = false;
+
+    // Set by ExpectInterruption. Frames that come ahead of an answer are then kept and marked, and each read
+    // takes the next of them in place of a request. In a counted stream it is cleared once the countdown
+    // reaches the last packet of the acquisition that was under way; otherwise only Reset clears it.
     bool interrupted_ = false;
+
+    // The last read waited in vain, and the frame it asked for may still come, so the next read sends no
+    // request. Set by NoteNoAnswer. Cleared by the next read, by a dropped frame, which was that one, and by
+    // Reset and ExpectInterruption.
     bool frame_owed_ = false;
+
     std::uint32_t trigger_mode_ = 0;
     std::uint32_t packets_per_request_ = 0;
     std::int64_t countdown_ = 0;  // 1 when the last packet of a counted request has been read

@@ -68,6 +68,8 @@ public:
                Await(POLLIN, deadline);
     }
 
+    Bytes Arrived() const override { return read_ahead_; }
+
 private:
     // Returns the part of `data` that is still to be filled.
     MutableBytes TakeReadAhead(MutableBytes data) {

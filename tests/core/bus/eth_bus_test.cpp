@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "simulator/packet.hpp"
+#include "tests/harness/rig.hpp"
 #include "tests/harness/scripted_link.hpp"
+#include "vexo/device.h"
 
 namespace vexo::test {
 namespace {
@@ -128,6 +130,29 @@ TEST_F(EthBusTest, AFrameCutShortEndsTheLink) {
     EXPECT_EQ(Query(), RC_SocketTimeout);
     EXPECT_EQ(link_->Writes().size(), 2U);
     EXPECT_EQ(Bus_Close(bus_), RC_SocketTimeout);
+}
+
+// A packet request is answered with frames alone.
+TEST_F(EthBusTest, AnAnswerAmongFramesIsPassedOver) {
+    Configure(OutputKind::kSpectrum);
+    link_->Deliver(Frame(1));
+    link_->Deliver(sim::Bytes(8192));
+    link_->Deliver(Frame(2));
+    EXPECT_THAT(Read(2), ElementsAre(1, 2));
+    EXPECT_EQ(Query(), RC_Ok);
+}
+
+// The instrument answers one query twice, the second time with nothing, and later queries must still get
+// their own answers.
+TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNext) {
+    OpenRig rig(Link::kEthernet);
+    rig.Faults().AtTransfer(0, sim::Fault::kUnaskedAnswer);
+    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
+        rig.Instrument().SetTemperature(temperature);
+        DeviceState state{};
+        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
+        EXPECT_EQ(state.Temperature, temperature);
+    }
 }
 
 TEST(FrameQueue, MarksTheGapWhenItIsFull) {
