@@ -203,7 +203,7 @@ typedef struct MeasAuxInfo {
     uint16_t ConditionWord;   /**< As in ::DeviceState. */
     uint16_t GainCodeWord;    /**< As in ::DeviceState. */
     uint32_t BandAndPathWord; /**< As in ::DeviceState. */
-    double TimeStamp;         /**< The instrument's sample counter, in seconds. */
+    double TimeStamp;         /**< The sample counter in seconds; 0 if the packet gives no tick rate. */
     double GNSSTime;          /**< As in ::DeviceState. */
     uint32_t GNSSLatitude;    /**< As in ::DeviceState. */
     uint32_t GNSSLongitude;   /**< As in ::DeviceState. */

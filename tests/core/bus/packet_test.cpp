@@ -50,6 +50,34 @@ TEST(Packet, SyncWordsAndLengthsMustFitWhatCame) {
     EXPECT_EQ(packet.body.size(), 32U);
 }
 
+// The counter runs at clock term 1 × clock term 2 / 2 ticks a second, with the product and its halving in
+// 32 bits.
+TEST(Packet, TheTimeStampIsTheSampleCounterInSeconds) {
+    const struct {
+        std::uint32_t term1;
+        std::uint16_t term2;
+        std::uint64_t counter;
+        double seconds;
+    } cases[] = {
+        {100'000'000, 2, 250'000'000, 2.5},  // a 200 MHz sample clock decimated by 2
+        {7, 3, 25, 2.5},                     // 21 halves to 10 ticks a second
+        {0x8000'0000, 3, 0x8000'0000, 2.0},  // 3 × 2^31 wraps to 2^31, which halves to 2^30
+        {5, 0, 1000, 0.0},                   // no tick rate gives 0 rather than infinity
+        {1, 1, 1000, 0.0},                   // and neither does 1 halved
+    };
+    for (const auto& tested : cases) {
+        sim::Bytes bytes =
+            sim::EncodePacket({.state = {.clock_term1 = tested.term1, .clock_term2 = tested.term2},
+                               .sample_counter = tested.counter},
+                              {}, {});
+        Packet packet;
+        ASSERT_EQ(DecodePacket(bytes, packet), RC_Ok);
+        MeasAuxInfo aux{};
+        DescribePacket(packet.info, aux);
+        EXPECT_DOUBLE_EQ(aux.TimeStamp, tested.seconds) << tested.term1 << " x " << tested.term2;
+    }
+}
+
 TEST(Packet, TheFirstFaultOfTheStatusWordHidesAllElse) {
     const std::pair<std::uint16_t, Status> cases[] = {
         {0x0000, -15}, {0x0001, -16}, {0x0109, -17}, {0x01ED, -18}, {0x81FF, -36},
