@@ -20,12 +20,17 @@ namespace {
 
 constexpr std::uint16_t kTransferKbAtOpen = 16;
 
-// A failed step goes into the report with its own code, and ends the open with `result` if there is one.
+// A step that passed records nothing and gives 0. A failed one goes into the report with its own code, which
+// says most, and ends the open with `result` where the open has a code of its own for that step (-1 for no
+// link, -8 for a failed transfer), or else with the step's code too.
 Status Device_CheckOpenStep(BootInfo& report, Status status, std::optional<Status> result = {}) {
     RecordError(report, status);
     return FailAs(status, result.value_or(status));
 }
 
+// Power, reset, identity and transfer size, which the open checks as one step: the report gets the code of
+// the part that failed (a refused power-on is -11, a lost Ethernet link its socket code), and the open
+// returns -8 whichever it was.
 Status EstablishContact(DeviceCore& core, BootInfo& report) {
     VEXO_TRY(PowerOn(core, report));
     VEXO_TRY(ResetReceiver(core));
@@ -88,7 +93,8 @@ int32_t Device_Open(DeviceObject** slot, uint32_t device_index, const DeviceOpen
             return status;
         }
         *slot = device.release();
-        // An error that did not end the open still has to catch the host's eye.
+        // An error that did not end the open still has to catch the host's eye. A missing IQ calibration file
+        // is the only one, so the first code recorded is the last.
         return boot_info->ErrorCount > 0 ? boot_info->ErrorCodes[0] : RC_Ok;
     });
 }

@@ -156,12 +156,14 @@ Status DecodePacket(MutableBytes received, Packet& packet) {
 
 void DescribePacket(const PacketInfo& info, MeasAuxInfo& aux) {
     const DeviceState& state = info.state;
+    // The product wraps in 32 bits, and the halving drops the odd tick.
     const std::uint32_t ticks_per_second = state.ClockTerm1 * state.ClockTerm2 / 2;
     aux.Temperature = state.Temperature;
     aux.StatusWord = state.StatusWord;
     aux.ConditionWord = state.ConditionWord;
     aux.GainCodeWord = state.GainCodeWord;
     aux.BandAndPathWord = state.BandAndPathWord;
+    // Without a tick rate there is no time to give, and 0 keeps the record finite.
     aux.TimeStamp = ticks_per_second == 0 ? 0 : static_cast<double>(info.sample_counter) / ticks_per_second;
     aux.GNSSTime = state.GNSSTime;
     aux.GNSSLatitude = state.GNSSLatitude;

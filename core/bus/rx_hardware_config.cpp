@@ -7,6 +7,11 @@ namespace {
 
 constexpr std::size_t kModeSettingsOffset = 140;
 
+// The layouts of the views of `mode_settings`. Their offsets count from the start of the record, as Encode's
+// do, so a field has the same number here as on the wire: InModeSettings takes kModeSettingsOffset off each,
+// and Encode puts `mode_settings` back at that offset, so the two shifts cancel.
+
+// Sweeps and real-time spectra keep their frame combining at the same place.
 void Layout(const auto& field, FrameCombining& combining) {
     field(140, combining.averaging_mode);
     field(141, combining.frame_detector);
@@ -91,6 +96,8 @@ template void RxHardwareConfig::Store(const IqStreamSettings&);
 template void RxHardwareConfig::Store(const PowerDetectorSettings&);
 template void RxHardwareConfig::Store(const RealTimeSettings&);
 
+// The fields that every mode shares, at their offsets in the record, and then the mode's 44 bytes whole.
+// Bytes that no field names, such as 0 to 3, go out as 0.
 RxRecordBytes Encode(const RxHardwareConfig& record) {
     RxRecordBytes bytes{};
     const WireWriter field(bytes);

@@ -157,6 +157,8 @@ struct RxHardwareConfig {
     std::uint32_t payload_bytes;
     std::uint32_t reads_per_hop;
 
+    // Bytes 140 to 183 of the record, which only the views above give a meaning. Encode copies them as they
+    // are, and each view's layout names its fields by their offsets in the whole record.
     std::array<std::uint8_t, 44> mode_settings;
 
     // `Settings` is one of the four views above. Storing leaves the bytes that a view lacks as they are.
