@@ -111,6 +111,9 @@ public:
 
     bool AwaitInput(Deadline) override { return Await(1); }
 
+    // A frame whose flag was damaged reads as an answer that nobody asked for.
+    Bytes Arrived() const override { return under_way_; }
+
 private:
     bool Await(std::size_t bytes) {
         while (under_way_.size() < bytes) {
