@@ -173,6 +173,7 @@ Status EthBus::PassOverUnaskedAnswers(Deadline deadline) {
         const Bytes arrived = link_->Arrived();
         if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
         VEXO_TRY(Skip(1 + reply_.bytes.size(), deadline));
+        if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
 }
 
