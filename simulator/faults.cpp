@@ -104,6 +104,16 @@ PacketFault FaultPlan::TakePacketFault() {
     return TakeNext(plan_.packet_faults, plan_.packets_seen);
 }
 
+std::size_t FaultPlan::UnaskedAnswersSent() const {
+    const std::lock_guard lock(mutex_);
+    return plan_.unasked_answers_sent;
+}
+
+void FaultPlan::NoteUnaskedAnswer() {
+    const std::lock_guard lock(mutex_);
+    ++plan_.unasked_answers_sent;
+}
+
 void FaultPlan::TakePowerCycle() {
     const std::lock_guard lock(mutex_);
     if (plan_.power_cycles_needed > 0) --plan_.power_cycles_needed;

@@ -23,6 +23,8 @@ enum class Fault {
     // Ethernet only: the transfer is served, and an answer that nobody asked for follows it at once. The
     // answer has status 0 and nothing in it.
     kUnaskedAnswer,
+    // Ethernet only: the same, but the answer follows a little later, in a write of its own.
+    kLateUnaskedAnswer,
 };
 
 // Which of the coming occasions a fault takes: `times` in a row, after letting `skip` pass.
@@ -68,6 +70,9 @@ public:
 
     void Clear();
 
+    // How many answers that nobody asked for have been sent.
+    std::size_t UnaskedAnswersSent() const;
+
     // For the instrument and its fronts. Each Take counts one occasion.
     bool TakeInstructionRefusal(std::uint8_t code);
     bool TakeQueryRefusal(std::uint8_t register_number);
@@ -77,6 +82,7 @@ public:
     void TakePowerCycle();
     ForcedWords Forced() const;
     bool PacketsWithheld() const;
+    void NoteUnaskedAnswer();
 
 private:
     struct Plan {
@@ -90,6 +96,7 @@ private:
         std::map<std::size_t, PacketFault> packet_faults;
         ForcedWords forced;
         std::size_t power_cycles_needed = 0;
+        std::size_t unasked_answers_sent = 0;
     };
 
     mutable std::mutex mutex_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "simulator/protocol.hpp"
@@ -148,6 +149,13 @@ private:
             Bytes both(bytes.begin(), bytes.end());
             Append(both, EncodeReply(Bytes{}));
             socket_.Write(both);
+            instrument_.Faults().NoteUnaskedAnswer();
+        } else if (fault == Fault::kLateUnaskedAnswer) {
+            // Late enough that the host has most likely taken what came before.
+            socket_.Write(bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            socket_.Write(EncodeReply(Bytes{}));
+            instrument_.Faults().NoteUnaskedAnswer();
         } else {
             socket_.Write(bytes);
         }

@@ -26,6 +26,9 @@ public:
     // What has come and is still unread, as far as the link knows without asking the system. It may be less
     // than has come, or nothing at all on a link that cannot tell.
     virtual Bytes Arrived() const { return {}; }
+
+    // Takes, without waiting, what has come since the last read, if Arrived() is empty. One system call.
+    virtual void Gather() {}
 };
 
 }  // namespace vexo

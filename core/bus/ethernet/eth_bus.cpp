@@ -165,11 +165,13 @@ Status EthBus::AwaitFrame() {
 }
 
 // An answer comes only after its request, so one that is here before a request goes out was sent unasked.
-// Taken for that request's answer, it would put every later answer one behind. This looks only at what
-// has arrived already, since a system call for every request would slow a counted stream down. An
-// unasked answer that comes only after the next request is out cannot be told from that request's own.
-Status EthBus::PassOverUnaskedAnswers(Deadline deadline) {
+// Taken for that request's answer, it would put every later answer one behind. A request for packets looks
+// only at what has been received already, since a system call for each would slow a counted stream down;
+// an answer found where a frame should be is passed over too. An unasked answer that comes only after the
+// next request is out cannot be told from that request's own.
+Status EthBus::PassOverUnaskedAnswers(Deadline deadline, Lookout lookout) {
     while (true) {
+        if (lookout == Lookout::kSystem) link_->Gather();
         const Bytes arrived = link_->Arrived();
         if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
         VEXO_TRY(Skip(1 + reply_.bytes.size(), deadline));
@@ -184,7 +186,7 @@ Status EthBus::Command(Bytes request) {
 
 Status EthBus::Exchange(Bytes request) {
     const Deadline deadline = NewDeadline();
-    VEXO_TRY(Write(request, deadline));
+    VEXO_TRY(Write(request, deadline, Lookout::kSystem));
     return ReadReply(deadline);
 }
 
@@ -217,9 +219,9 @@ Status EthBus::SetFrameAside(Deadline deadline) {
     return RC_Ok;
 }
 
-Status EthBus::Write(Bytes request, Deadline deadline) {
+Status EthBus::Write(Bytes request, Deadline deadline, Lookout lookout) {
     VEXO_TRY(lost_);
-    VEXO_TRY(PassOverUnaskedAnswers(deadline));
+    VEXO_TRY(PassOverUnaskedAnswers(deadline, lookout));
     return NoteOutcome(link_->Write(request, deadline));
 }
 

@@ -58,7 +58,13 @@ public:
 private:
     Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
 
-    Status Write(Bytes request, Deadline deadline);
+    // What a request looks at first, for answers that nobody asked for.
+    enum class Lookout {
+        kArrived,  // what has been received already: a packet request, which must cost no system call
+        kSystem,   // that, and what the system holds: an exchange, which waits for an answer anyway
+    };
+
+    Status Write(Bytes request, Deadline deadline, Lookout lookout = Lookout::kArrived);
     Status Read(MutableBytes data, Deadline deadline);
     Status Skip(std::size_t count, Deadline deadline);
     Status NoteOutcome(Status status);
@@ -68,7 +74,7 @@ private:
     Status Command(Bytes request);
     Status ReadReply(Deadline deadline);
     Status SetFrameAside(Deadline deadline);
-    Status PassOverUnaskedAnswers(Deadline deadline);
+    Status PassOverUnaskedAnswers(Deadline deadline, Lookout lookout);
 
     Status TakeQueuedFrame(MutableBytes& buffer);
     Status ReceiveFrame(MutableBytes& buffer);

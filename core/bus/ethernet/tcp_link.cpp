@@ -70,6 +70,11 @@ public:
 
     Bytes Arrived() const override { return read_ahead_; }
 
+    void Gather() override {
+        MutableBytes nothing;
+        if (read_ahead_.empty()) Receive(nothing);
+    }
+
 private:
     // Returns the part of `data` that is still to be filled.
     MutableBytes TakeReadAhead(MutableBytes data) {

@@ -155,6 +155,23 @@ TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNext) {
     }
 }
 
+// The host asks again only once the unasked answer is there, as a host that takes its time would.
+TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNextEvenWhenItComesLate) {
+    OpenRig rig(Link::kEthernet);
+    rig.Faults().AtTransfer(0, sim::Fault::kLateUnaskedAnswer);
+    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
+        rig.Instrument().SetTemperature(temperature);
+        DeviceState state{};
+        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
+        EXPECT_EQ(state.Temperature, temperature);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (rig.Faults().UnaskedAnswersSent() == 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the unasked answer never went out";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
 TEST(FrameQueue, MarksTheGapWhenItIsFull) {
     FrameQueue queue;
     const auto frame = [] { return EthDataFrame{.payload = sim::Bytes(FrameQueue::kMaxBytes / 2)}; };
