@@ -10,6 +10,9 @@
  * - Data comes with ::RC_Ok, with ::RC_OverRange and with the `RC_StatusBit` codes. Under `SpanTrim`, the
  *   call that reads a faulty hop delivers nothing, and the slice that begins in that hop brings its code.
  *   With any other code the hop is lost, and the next call goes on with the next whole one.
+ * - A hop's code is that of all the packets that it was measured in: the first fault that any of them
+ *   reports, in the order of the `RC_StatusBit` codes' status bits 0, 3, 2, 1, 5, 15, 7, 6 and 8, else
+ *   ::RC_OverRange if any of them is over range.
  * - On Ethernet, any other request to the instrument discards the hops that are under way.
  */
 #ifndef VEXO_SWP_H

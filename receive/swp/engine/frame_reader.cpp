@@ -1,8 +1,10 @@
 #include "receive/swp/engine/frame_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
+#include "core/bus/state_words.hpp"
 #include "core/device/receiver_control.hpp"
 
 namespace vexo {
@@ -20,6 +22,22 @@ bool Describes(const HopBlock& further, const HopBlock& first) {
 
 bool SameFrame(const HopBlock& one, const HopBlock& other) {
     return one.hop_index == other.hop_index && one.frame_index == other.frame_index;
+}
+
+// The codes that the status rule gives, in the order in which it tests a packet's words. The first that any
+// packet of a hop gives is what the rule would give for the hop's words joined, with each bit that has to
+// be set set only where it is in all of them, and each fault bit and the over-range word set where it is in
+// any.
+constexpr std::array kStatusRuleOrder{
+    RC_StatusBit0Clear, RC_StatusBit3Clear, RC_StatusBit2Clear, RC_StatusBit1Clear, RC_StatusBit5Set,
+    RC_StatusBit15Set,  RC_StatusBit7Set,   RC_StatusBit6Set,   RC_StatusBit8Clear, RC_OverRange,
+};
+
+Status Graver(Status one, Status other) {
+    for (const Status code : kStatusRuleOrder) {
+        if (one == code || other == code) return code;
+    }
+    return RC_Ok;
 }
 
 }  // namespace
@@ -52,6 +70,9 @@ Status FrameReader::SkipRestOfBrokenFrame(DeviceCore& core) {
 // `frame` comes in as its first packet. If a packet of another frame turns up, it goes out as that one.
 Status FrameReader::Join(DeviceCore& core, Frame& frame, bool& whole) {
     if (!FitsSetup(frame)) return RC_PacketMismatch;
+    if (frame.info.hop.hop_index != status_hop_) hop_status_ = RC_Ok;
+    status_hop_ = frame.info.hop.hop_index;
+    NoteStatus(frame.info.state);
     packets_per_frame_ = frame.info.hop.packets_per_frame;
     frame.opens_run = frame.info.state.StateWordB == kOpensRun;
     whole = true;
@@ -71,11 +92,17 @@ Status FrameReader::Join(DeviceCore& core, Frame& frame, bool& whole) {
             if (!whole) return RC_Ok;
             frame.opens_run |= next.info.state.StateWordB == kOpensRun;
         }
+        NoteStatus(next.info.state);
         const Bytes body = Chunk(next.body, 0, part_bytes);
         joined_.insert(joined_.end(), body.begin(), body.end());
     }
     frame.body = joined_;
     return RC_Ok;
+}
+
+// Every packet of a frame has a status word of its own, even one that does not describe the frame.
+void FrameReader::NoteStatus(const DeviceState& state) {
+    hop_status_ = Graver(hop_status_, PacketStatus(state));
 }
 
 bool FrameReader::FitsSetup(const Packet& first) const {

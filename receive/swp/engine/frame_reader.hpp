@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/device/device_core.hpp"
@@ -23,8 +24,16 @@ public:
     // The body lasts until the next read.
     [[nodiscard]] Status Read(DeviceCore& core, Frame& frame);
 
-    // What was read last is lost.
-    void NoteGap() { gap_ = true; }
+    // What was read last is lost, and so is what its packets said of the instrument.
+    void NoteGap() {
+        gap_ = true;
+        hop_status_ = RC_Ok;
+    }
+
+    // What the status words of the hop's packets say together: the first fault, in the order in which the
+    // status rule looks for them, that any packet reports, else RC_OverRange if any is over range. The count
+    // starts again with the next hop.
+    Status TakeHopStatus() { return std::exchange(hop_status_, RC_Ok); }
 
     // The link has discarded packets since the last read.
     bool Interrupted(const Bus& bus) const { return dropped_ && *dropped_ != Bus_DroppedPackets(bus); }
@@ -33,12 +42,15 @@ private:
     Status SkipRestOfBrokenFrame(DeviceCore& core);
     Status Join(DeviceCore& core, Frame& frame, bool& whole);
     bool FitsSetup(const Packet& first) const;
+    void NoteStatus(const DeviceState& state);
 
     HopSetup setup_;
     std::vector<std::uint8_t> joined_;
     std::uint32_t packets_per_frame_ = 1;
     std::optional<std::uint64_t> dropped_;  // the link's count at the last read
     bool gap_ = false;
+    Status hop_status_ = RC_Ok;  // of the packets that went into frames of `status_hop_`
+    std::uint32_t status_hop_ = 0;
 };
 
 }  // namespace vexo

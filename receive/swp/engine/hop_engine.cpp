@@ -1,6 +1,5 @@
 #include "receive/swp/engine/hop_engine.hpp"
 
-#include "core/bus/state_words.hpp"
 #include "receive/swp/engine/instrument_spectrum.hpp"
 
 namespace vexo {
@@ -42,7 +41,7 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
            .levels_dbm = trace_.levels_db,
            .step_hz = geometry.step_hz,
            .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db},
-           .status = PacketStatus(packet.state)};
+           .status = reader_.TakeHopStatus()};
     DescribePacket(packet, hop.aux);
     if (setup_.trace_mode == TraceMode_RawSamples) AttachRawSamples(core, frame, hop);
     return RC_Ok;

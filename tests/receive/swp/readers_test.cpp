@@ -46,6 +46,67 @@ struct SweepReaders : testing::Test, SweepHost {
     }
 };
 
+// The same three hops over either link.
+struct SweepPackets : LinkTest, SweepHost {
+    SweepPackets() : SweepHost(GetParam()) {
+        rig.PlayTone(kToneHz, kToneDbm);
+        MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument);
+    }
+
+    static void ExpectFinite(const Trace& trace) {
+        EXPECT_THAT(trace.levels, Each(testing::Truly([](float level) { return std::isfinite(level); })));
+    }
+};
+
+// The status words of all packets of a hop count, whichever of them describes it.
+TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
+    struct Case {
+        const char* name;
+        std::function<void(SweepPackets&)> set_up;
+    };
+    const std::vector<Case> cases{
+        {"host frames of dozens of packets",
+         [](SweepPackets& host) {
+             host.MeasurePeaks(kToneHz - 100e3, kToneHz + 4e6, 60, FFTStrategy_HostMedium);
+         }},
+        {"averaged host frames",
+         [](SweepPackets& host) {
+             host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall);
+             host.profile.FrameDetector = FrameDetector_Average;
+             host.profile.SweepTimeMode = SweepTimeMode_FrameCount;
+             host.profile.SweepTime = 3;
+         }},
+        {"host sub-bands",
+         [](SweepPackets& host) {
+             host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall);
+             host.profile.BandwidthDivider = BandwidthDivider_Quarters;
+         }},
+    };
+    using Marks = std::vector<std::pair<std::size_t, PacketEdit>>;
+    const PacketEdit over_range = FieldEdit<std::uint16_t>(kOverRangeField, 1);
+    const PacketEdit fault = FieldEdit(kStatusWordField, kBit5Fault);
+    const std::vector<std::pair<Marks, std::int32_t>> marks{
+        {{{0, over_range}}, RC_OverRange},
+        {{{0, fault}}, RC_StatusBit5Set},
+        {{{0, over_range}, {1, fault}}, RC_StatusBit5Set},
+    };
+    for (const Case& with : cases) {
+        with.set_up(*this);
+        for (const auto& [edits, expected] : marks) {
+            SCOPED_TRACE(testing::Message() << with.name << ", " << expected);
+            ASSERT_EQ(Configure(), RC_Ok);
+            for (const auto& [packet, edit] : edits) rig.Faults().EditPacket(packet, edit);
+            const Trace hop = ReadHop();
+            EXPECT_EQ(hop.status, expected);
+            EXPECT_EQ(hop.hop_index, 0U);
+            ExpectFinite(hop);
+            EXPECT_EQ(ReadHop().status, RC_Ok);
+        }
+    }
+}
+
+VEXO_TEST_ON_BOTH_LINKS(SweepPackets);
+
 TEST_F(SweepReaders, TheFullRecordDescribesItsHop) {
     ASSERT_EQ(Configure(), RC_Ok);
     ASSERT_EQ(ReadHop().hop_index, 0U);
