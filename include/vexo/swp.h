@@ -13,6 +13,8 @@
  * - A hop's code is that of all the packets that it was measured in: the first fault that any of them
  *   reports, in the order of the `RC_StatusBit` codes' status bits 0, 3, 2, 1, 5, 15, 7, 6 and 8, else
  *   ::RC_OverRange if any of them is over range.
+ * - A hop whose levels or peak would be NaN or +inf, as a spectrum with a normaliser of 0 or with a value
+ *   that is no magnitude would make them, is ::RC_PacketMismatch. Samples of 0 give levels of -inf dBm.
  * - On Ethernet, any other request to the instrument discards the hops that are under way.
  */
 #ifndef VEXO_SWP_H

@@ -28,6 +28,11 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
     }
     const PacketInfo& packet = frame.info;
     const HopGeometry geometry(packet, core.traits.firmware, setup_.hop_span_hz);
+    // Before the correction and the hold, which would keep such a level for later hops.
+    if (!trace_.IsMeasurement()) {
+        reader_.NoteGap();
+        return RC_PacketMismatch;
+    }
 
     correction_.Apply(core, packet, geometry, trace_);
     hold_.Apply(packet.hop.hop_index, trace_.levels_db);

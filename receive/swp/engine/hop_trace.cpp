@@ -1,6 +1,8 @@
 #include "receive/swp/engine/hop_trace.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "receive/swp/engine/hop.hpp"
 
@@ -20,6 +22,13 @@ Peak FindPeak(std::span<const float> levels_db) {
         if (levels_db[index] >= peak.level_db) peak = {index, levels_db[index]};
     }
     return peak;
+}
+
+bool HopTrace::IsMeasurement() const {
+    // False for NaN as well.
+    const auto below_infinity = [](float value) { return value < std::numeric_limits<float>::infinity(); };
+    return below_infinity(peak.level_db) && std::isfinite(pending_offset_db) &&
+           std::ranges::all_of(levels_db, below_infinity);
 }
 
 HopGeometry::HopGeometry(const PacketInfo& packet, const FirmwareTraits& firmware, double planned_span_hz) {

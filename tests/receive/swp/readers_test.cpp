@@ -58,6 +58,30 @@ struct SweepPackets : LinkTest, SweepHost {
     }
 };
 
+TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
+    const std::vector<PacketEdit> edits{
+        FieldEdit<std::uint32_t>(kNormaliserField, 0),
+        FieldEdit(kPeakValueField, NAN),
+        FieldEdit(InPayload(0), -1.0F),
+        FieldEdit(InPayload(4), INFINITY),
+    };
+    for (const std::uint8_t bypass : std::array<std::uint8_t, 2>{0, 1}) {
+        profile.CalibrationBypass = bypass;
+        for (std::size_t number = 0; number < edits.size(); ++number) {
+            SCOPED_TRACE(testing::Message() << "bypass " << int{bypass} << ", edit " << number);
+            ASSERT_EQ(Configure(), RC_Ok);
+            rig.Faults().EditPacket(0, edits[number]);
+            EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+
+            // Nothing of the refused hop stays behind in its correction.
+            const Trace sweep = ReadSweep();
+            EXPECT_EQ(sweep.status, RC_Ok);
+            ExpectFinite(sweep);
+            if (bypass == 0) ExpectTone(sweep, kToneHz, kToneDbm);
+        }
+    }
+}
+
 // The status words of all packets of a hop count, whichever of them describes it.
 TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
     struct Case {
