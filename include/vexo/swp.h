@@ -297,12 +297,14 @@ VEXO_API int32_t SWP_AutoSet(DeviceObject** slot, int32_t preset, const SWP_Prof
                              SWP_TraceInfo* info, uint8_t apply);
 
 /**
- * Reads the next `HopCount` hops, one after the other, into arrays of `TotalPoints`. Without `SpanTrim`, a
- * sweep that the partial readers or a failure have left unfinished therefore wraps round in the arrays.
+ * Reads one sweep into arrays of `TotalPoints`, hop i at the place of hop i. It begins with the next hop 0
+ * that comes, so the rest of a sweep that the partial readers or a failure have left unfinished is passed
+ * over. Where the instrument delivers every frame, the first of a hop's frames that comes is taken.
  * `aux` has the whole sweep's peak and its first hop's time stamp.
  *
- * A hop without data ends the call with its code, and `aux` is not written. Otherwise the result is
- * ::RC_OverRange if any hop gave that, else a status fault if any gave one.
+ * A hop without data ends the call with its code, and `aux` is not written. So does a hop that comes out of
+ * turn, lost, repeated or reversed, with ::RC_PacketMismatch; the next call begins afresh. Otherwise the
+ * result is ::RC_OverRange if any hop gave that, else a status fault if any gave one.
  */
 VEXO_API int32_t SWP_GetFullSweep(DeviceObject** slot, double* frequencies, float* levels, MeasAuxInfo* aux);
 

@@ -30,16 +30,25 @@ Status ReadHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
                          : sweep.engine->SWP_AcquireHop(core, hop);
 }
 
-// After the link has discarded hops, or where only the last hop is short, a trace has to begin with hop 0.
+// A trace begins with hop 0, whatever partial reads, a failure or a loss have left of the sweep before.
 Status ReadFirstHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
-    const bool seek = sweep.trimmer || (sweep.engine && sweep.engine->Interrupted(core.bus));
     VEXO_TRY(ReadHop(core, sweep, hop));
-    while (seek && hop.index != 0) {
+    while (hop.index != 0) {
         const Hop before = hop;
         VEXO_TRY(ReadHop(core, sweep, hop));
         if (!hop.IsLaterThan(before) && hop.index != 0) return RC_PacketMismatch;
     }
     return RC_Ok;
+}
+
+// The hop after `hop`. Where every frame comes as a hop of its own, the trace keeps a hop's first frame.
+Status ReadNextHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
+    const std::uint32_t placed = hop.index;
+    while (true) {
+        const Hop before = hop;
+        VEXO_TRY(ReadHop(core, sweep, hop));
+        if (hop.index != placed || !hop.IsLaterThan(before)) return RC_Ok;
+    }
 }
 
 void Write(const Hop& hop, TraceArrays out, std::size_t first_point) {
@@ -152,10 +161,12 @@ Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, Trace
 Status ReadWholeSweep(DeviceCore& core, SweepState& sweep, const HopTaker& take, MeasAuxInfo& aux) {
     if (!sweep) return RC_InvalidConfiguration;
     SweepSummary summary;
+    Hop hop;
     for (std::uint32_t place = 0; place < sweep->info.HopCount; ++place) {
-        Hop hop;
-        VEXO_TRY(place == 0 ? ReadFirstHop(core, *sweep, hop) : ReadHop(core, *sweep, hop));
-        if (sweep->trimmer && hop.index != place) return RC_PacketMismatch;
+        VEXO_TRY(place == 0 ? ReadFirstHop(core, *sweep, hop) : ReadNextHop(core, *sweep, hop));
+        // A lost, repeated or reversed hop would put levels at frequencies that are not theirs. The noise of
+        // the virtual bus has no hops.
+        if (sweep->engine && hop.index != place) return RC_PacketMismatch;
         const std::uint32_t first_point = place * sweep->info.HopPoints;
         take(hop, first_point);
         summary.Add(hop, first_point);

@@ -82,6 +82,45 @@ TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
     }
 }
 
+TEST_P(SweepPackets, AFullSweepHasEachHopInItsPlace) {
+    // Hop indices as the instrument sends them: one lost, one repeated, all reversed. Each sweep ends where
+    // a hop comes out of turn, and the next looks for hop 0 afresh. The reversed 0 begins a sweep that the
+    // true hop 0 after it ends.
+    struct Case {
+        std::vector<std::uint32_t> indices;
+        int refused_sweeps;
+    };
+    for (const auto& [indices, refused_sweeps] :
+         std::vector<Case>{{{0, 2}, 1}, {{0, 0}, 1}, {{2, 1, 0}, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(indices));
+        ASSERT_EQ(Configure(), RC_Ok);
+        for (std::size_t packet = 0; packet < indices.size(); ++packet) {
+            EditField(rig, packet, kHopIndexField, indices[packet]);
+        }
+        for (int sweep = 0; sweep < refused_sweeps; ++sweep) EXPECT_EQ(ReadSweep().status, RC_PacketMismatch);
+        const Trace trace = ReadSweep();
+        ExpectTone(trace, kToneHz, kToneDbm);
+        EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+    }
+}
+
+TEST_P(SweepPackets, AFullSweepBeginsWithTheNextHopZero) {
+    for (const std::uint32_t detector : {FrameDetector_Average, FrameDetector_EveryFrame}) {
+        profile.FrameDetector = detector;
+        profile.SweepTimeMode = SweepTimeMode_FrameCount;
+        profile.SweepTime = 3;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(ReadHop().status, RC_Ok);
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            SCOPED_TRACE(testing::Message() << "detector " << detector << ", sweep " << sweep);
+            const Trace trace = ReadSweep();
+            ExpectTone(trace, kToneHz, kToneDbm);
+            EXPECT_NEAR(trace.frequencies.front(), info.StartFreq, 1e-3);
+            EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+        }
+    }
+}
+
 // The status words of all packets of a hop count, whichever of them describes it.
 TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
     struct Case {
