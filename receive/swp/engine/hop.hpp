@@ -1,4 +1,16 @@
-// What the hop engine is told to expect, and what it delivers.
+// What the hop engine is told to expect, and what it delivers. The engine's words:
+//
+//   stage        one step that every hop goes through in turn: read, measure, correct, hold (HopEngine),
+//                and within measure the host's own for samples (HostSpectrum). Not the planner's
+//                decimation stages.
+//   acquisition  what the instrument measures at one tuning: one or more frames, each one FFT's worth of
+//                samples or the instrument's own spectrum. Under a BandwidthDivider it spans one hop per
+//                sub-band, and the acquisitions overlap (Stitcher).
+//   hop bins     the FFT bins that an acquisition keeps (HostSetup::hop_bins, a packet's `bins`). The
+//                planner makes them a whole number of granules, so that they split evenly into sub-bands:
+//                a hop has hop bins / SubBands() of them (HopGeometry::bins).
+//   cell         neighbouring bins of a hop that a sweep detector makes one or two trace points of; a
+//                packet's `bins_per_point` wide, except at the end of each half (CellLayout).
 #pragma once
 
 #include <cstdint>
@@ -56,7 +68,7 @@ struct HostSetup {
     IQDataFormat sample_format = IQDataFormat_Int16;
     std::uint32_t fft_size = 0;
     std::uint32_t window = WindowType_FlatTop;
-    std::uint32_t hop_bins = 0;  // of one acquisition, before any divider
+    std::uint32_t hop_bins = 0;  // kept of one acquisition, all sub-bands together
     std::uint32_t bandwidth_divider = BandwidthDivider_Off;
     std::uint32_t sweep_detector = SweepDetector_Bypass;
     double rbw_hz = 0;

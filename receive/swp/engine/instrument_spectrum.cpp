@@ -89,28 +89,34 @@ Status PlaceAtPositions(const Payload& payload, const HopGeometry& geometry, std
     return inside ? RC_Ok : RC_PacketMismatch;
 }
 
-// Where the whole hop is one cell, the positions of its two points are in FFT order as well, and only they
-// tell which point comes first. Without any, the points stay as they were sent.
+// Where the whole hop is one cell, its two points come in the order of their bins' positions, which are in
+// FFT order as well: from the middle up, then the lower half. Only the positions tell which point is lower.
+// The levels were copied in with the halves swapped, so here the point sent second is first. Without
+// positions, or with equal ones, the points stay as they were sent.
 Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool placed, HopTrace& trace) {
     const std::size_t per_point = geometry.entries_per_point;
     if (trace.levels_db.size() != 2 * per_point) return RC_PacketMismatch;
     if (placed && !payload.HasPositions()) return RC_PacketMismatch;
 
+    // By rising frequency.
     const auto bin_of = [&](std::size_t entry) {
         const std::uint32_t position = payload.HasPositions() ? payload.Position(entry) : 0;
         return SwappedPosition(position, geometry.bins / 2);
     };
-    const std::uint32_t first = bin_of(0);
-    const std::uint32_t second = bin_of(per_point);
+    const std::uint32_t sent_first = bin_of(per_point);
+    const std::uint32_t sent_second = bin_of(0);
     const std::span levels_db(trace.levels_db);
-    if (first >= second) std::ranges::swap_ranges(levels_db.first(per_point), levels_db.last(per_point));
+    // Back into the order in which they were sent, unless that was falling.
+    if (sent_first <= sent_second) {
+        std::ranges::swap_ranges(levels_db.first(per_point), levels_db.last(per_point));
+    }
 
     geometry.FillGrid(trace.frequencies_hz);
     if (!placed) return RC_Ok;
     const std::span frequencies_hz(trace.frequencies_hz);
-    std::ranges::fill(frequencies_hz.first(per_point), geometry.BinHz(std::min(first, second)));
-    std::ranges::fill(frequencies_hz.last(per_point), geometry.BinHz(std::max(first, second)));
-    return std::max(first, second) < geometry.bins ? RC_Ok : RC_PacketMismatch;
+    std::ranges::fill(frequencies_hz.first(per_point), geometry.BinHz(std::min(sent_first, sent_second)));
+    std::ranges::fill(frequencies_hz.last(per_point), geometry.BinHz(std::max(sent_first, sent_second)));
+    return std::max(sent_first, sent_second) < geometry.bins ? RC_Ok : RC_PacketMismatch;
 }
 
 }  // namespace

@@ -168,6 +168,30 @@ TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
     }
 }
 
+// Where a hop is a single cell, only the positions that the instrument reports tell which of its two
+// points is the lower in frequency. The peak/sample pair puts a tone below the middle first.
+TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
+    MeasurePeaks(kToneHz - 1e6, kToneHz + 1e6, 200e3, FFTStrategy_Instrument);
+    profile.SweepDetector = SweepDetector_PeakSamplePair;
+    profile.IndexReport = 1;
+    profile.TracePoints = 2;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(info.HopPoints, 2U);
+    const double middle_hz = info.StartFreq + info.HopSpan / 2;
+    for (const std::size_t tone_point : {0, 1}) {
+        SCOPED_TRACE(tone_point);
+        const double tone_hz = middle_hz + (tone_point == 0 ? -300e3 : 300e3);
+        rig.PlayTone(tone_hz, kToneDbm);
+        ASSERT_EQ(Configure(), RC_Ok);
+        const Trace hop = ReadHop();
+        ASSERT_EQ(hop.status, RC_Ok);
+        EXPECT_EQ(hop.PeakIndex(), tone_point);
+        EXPECT_NEAR(hop.PeakLevel(), kToneDbm, 0.1);
+        EXPECT_NEAR(hop.PeakFrequency(), tone_hz, applied.RBW);
+        EXPECT_NEAR(hop.frequencies[1 - tone_point], middle_hz, applied.RBW);
+    }
+}
+
 VEXO_TEST_ON_BOTH_LINKS(SweepPackets);
 
 TEST_F(SweepReaders, TheFullRecordDescribesItsHop) {
