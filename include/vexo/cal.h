@@ -14,6 +14,8 @@
  *
  * The instrument repeats a scan without end, and a reader goes on where the last one stopped. After a reader
  * has ended early, or after any other request over Ethernet, configure again to begin at the first point.
+ * An IF or RF reader then still puts each level at the place of its acquisition. One acquisition that comes
+ * out of turn, lost, repeated or reversed, ends it with ::RC_PacketMismatch.
  */
 #ifndef VEXO_CAL_H
 #define VEXO_CAL_H

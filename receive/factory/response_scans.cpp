@@ -12,16 +12,20 @@ std::uint32_t HopPoints(const ScanPlan& plan) {
 }
 
 // Hands `take` each acquisition's place in the order of arrival, its hop index, and the highest of the
-// `searched_points` levels about its middle.
+// `searched_points` levels about its middle. The scan may begin at any hop, but then has each once, in turn:
+// a lost, repeated or reversed one would leave a point unwritten or put a level at another's frequency.
 template <typename Take>
 Status ReadScan(DeviceCore& core, const ScanPlan& plan, std::size_t searched_points, ScanSummary& summary,
                 Take&& take) {
     const std::uint32_t hop_points = HopPoints(plan);
     const std::size_t first = hop_points / 2 - searched_points / 2;
     HopEngine engine({.hop_count = plan.points, .hop_points = hop_points, .levels_only = true});
+    std::uint32_t first_hop = 0;
     for (std::uint32_t point = 0; point < plan.points; ++point) {
         Hop hop;
         VEXO_TRY(engine.SWP_AcquireHop(core, hop));
+        if (point == 0) first_hop = hop.index;
+        if (hop.index != (first_hop + point) % plan.points) return RC_PacketMismatch;
         if (hop.levels_dbm.size() < first + searched_points) return RC_PacketMismatch;
         VEXO_TRY(summary.Note(hop.status));
         take(point, hop.index, std::ranges::max(hop.levels_dbm.subspan(first, searched_points)));
@@ -51,8 +55,9 @@ Status CAL_GetRFResponse(DeviceCore& core, const CalScanState& scan, std::span<d
                          std::span<float> levels_db) {
     if (!scan.Runs(core, ScanKind::kRfResponse)) return RC_InvalidConfiguration;
     ScanSummary summary;
-    const auto store = [&](std::uint32_t point, std::uint32_t, float level_db) {
-        levels_db[point] = level_db;
+    // The frequencies are those of the hops.
+    const auto store = [&](std::uint32_t, std::uint32_t hop_index, float level_db) {
+        levels_db[hop_index] = level_db;
     };
     VEXO_TRY(ReadScan(core, *scan.plan, kRfSearchPoints, summary, store));
 

@@ -153,6 +153,20 @@ TEST_P(ScanTest, RecoversTheRfResponseOfEachBandAtItsOwnStep) {
     }
 }
 
+TEST_P(ScanTest, KeepsEachRfLevelAtItsFrequencyAfterAScanThatFailedPartWay) {
+    Station scan{rig_, Station::kRf};
+    ASSERT_EQ(scan.Configure(), RC_Ok);
+    EditField<std::uint32_t>(rig_, 1, kTrailerSyncField, 0);
+    ASSERT_EQ(scan.Read(), RC_PacketMismatch);
+    ASSERT_EQ(scan.Read(), RC_Ok);  // it begins with the third point, and wraps round to the second
+
+    for (std::size_t point = 0; point < scan.values.size(); ++point) {
+        const std::size_t band = point < 3 ? 0 : point < 8 ? 1 : 2;
+        EXPECT_NEAR(scan.values[point], kGeneratorDbm + TrueGainDb(rig_, band, scan.frequencies[point], 0),
+                    0.02);
+    }
+}
+
 TEST_P(ScanTest, TakesTheRfLevelFromElevenPointsAboutTheMiddle) {
     // Of 40 values, which come with the upper half first.
     constexpr std::array<std::size_t, 4> kEntries{5, 6, 35, 34};
@@ -230,6 +244,24 @@ TEST_P(ScanTest, RefusesAHopBeyondTheScanAndAShortBlock) {
             EditField(rig_, 1, kHopIndexField, static_cast<std::uint32_t>(scan.values.size()));
         }
         EXPECT_EQ(scan.Read(), RC_PacketMismatch);
+    }
+}
+
+// A hop lost or repeated would leave a point unwritten, and a normaliser of 0 makes levels infinite.
+TEST_P(ScanTest, RefusesAHopOutOfTurnOrWithoutLevels) {
+    const std::vector<PacketEdit> edits{
+        FieldEdit<std::uint32_t>(kHopIndexField, 0),
+        FieldEdit<std::uint32_t>(kHopIndexField, 2),
+        FieldEdit<std::uint32_t>(kNormaliserField, 0),
+    };
+    for (const auto kind : {Station::kIf, Station::kRf}) {
+        for (std::size_t number = 0; number < edits.size(); ++number) {
+            SCOPED_TRACE(testing::Message() << "scan " << kind << ", edit " << number);
+            Station scan{rig_, kind};
+            ASSERT_EQ(scan.Configure(), RC_Ok);
+            rig_.Faults().EditPacket(1, edits[number]);
+            EXPECT_EQ(scan.Read(), RC_PacketMismatch);
+        }
     }
 }
 
