@@ -41,7 +41,7 @@ Status ReadFirstHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
     return RC_Ok;
 }
 
-// The hop after `hop`. Where every frame comes as a hop of its own, the trace keeps a hop's first frame.
+// The hop after `hop`. Where every frame comes as a hop of its own, a trace keeps the first that comes.
 Status ReadNextHop(DeviceCore& core, Sweep& sweep, Hop& hop) {
     const std::uint32_t placed = hop.index;
     while (true) {

@@ -24,10 +24,9 @@ bool SameFrame(const HopBlock& one, const HopBlock& other) {
     return one.hop_index == other.hop_index && one.frame_index == other.frame_index;
 }
 
-// The codes that the status rule gives, in the order in which it tests a packet's words. The first that any
-// packet of a hop gives is what the rule would give for the hop's words joined, with each bit that has to
-// be set set only where it is in all of them, and each fault bit and the over-range word set where it is in
-// any.
+// The codes that the status rule gives, in the order in which it tests a packet's words. The first of them
+// that any packet of a hop gives is what the rule gives for the hop's words joined: a bit that must be set
+// counts as set if it is in all of them, and a fault bit or the over-range word if it is in any.
 constexpr std::array kStatusRuleOrder{
     RC_StatusBit0Clear, RC_StatusBit3Clear, RC_StatusBit2Clear, RC_StatusBit1Clear, RC_StatusBit5Set,
     RC_StatusBit15Set,  RC_StatusBit7Set,   RC_StatusBit6Set,   RC_StatusBit8Clear, RC_OverRange,
