@@ -25,10 +25,11 @@ Peak FindPeak(std::span<const float> levels_db) {
 }
 
 bool HopTrace::IsMeasurement() const {
-    // False for NaN as well.
-    const auto below_infinity = [](float value) { return value < std::numeric_limits<float>::infinity(); };
-    return below_infinity(peak.level_db) && std::isfinite(pending_offset_db) &&
-           std::ranges::all_of(levels_db, below_infinity);
+    // A comparison with NaN is false. Without an early exit the loop vectorises, and costs next to nothing.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    int below = peak.level_db < kInfinity && std::isfinite(pending_offset_db) ? 1 : 0;
+    for (const float level_db : levels_db) below &= level_db < kInfinity ? 1 : 0;
+    return below != 0;
 }
 
 HopGeometry::HopGeometry(const PacketInfo& packet, const FirmwareTraits& firmware, double planned_span_hz) {
