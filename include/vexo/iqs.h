@@ -69,8 +69,10 @@ VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* i
  * `StreamInfo`, `DeviceInfo` and `DeviceState` not refreshed from the packet. With any other code there are
  * no samples: ::RC_InvalidConfiguration before IQS_Configuration(), ::RC_PacketTimeout while the trigger is
  * awaited, ::RC_PacketMismatch, an `RC_StatusBit` code, or a failure of the link. A packet whose samples are
- * not in the configured `DataFormat`, or that cannot fill the configured block (for the last packet of an
- * acquisition, what is left of it), is ::RC_PacketMismatch.
+ * not in the configured `DataFormat`, that cannot fill the configured block (for the last packet of an
+ * acquisition, what is left of it), or that counts its acquisition otherwise than the configuration did
+ * (`TotalSamples`, or `SamplesPerPacket` in a continuous stream), is ::RC_PacketMismatch; so `StreamInfo`
+ * keeps the configured counts.
  */
 VEXO_API int32_t IQS_GetIQStream_PM1(DeviceObject** slot, IQStream* stream);
 

@@ -43,7 +43,10 @@ Status DescribeBlock(const Packet& packet, IQS_StreamInfo& info) {
 bool BringsPlannedBlock(const Packet& packet, const IqsState& state, const IQS_StreamInfo& described) {
     const IqBlock& block = packet.info.iq;
     const IQS_StreamInfo& planned = state.info;
-    if (block.sample_format != state.profile.DataFormat ||
+    // The packet counts the samples of its acquisition: the configured total, or one packet's in a stream.
+    const std::uint64_t acquisition =
+        state.profile.TriggerMode == TriggerMode_Continuous ? planned.SamplesPerPacket : planned.TotalSamples;
+    if (block.sample_format != state.profile.DataFormat || block.sample_count != acquisition ||
         described.SamplesPerPacket != planned.SamplesPerPacket) {
         return false;
     }

@@ -193,6 +193,41 @@ TEST_P(IqBlocks, AreRefusedByTheRecordAndTheLooseReader) {
     ExpectRefused([&] { return mode_.Read(); });
 }
 
+// 16242 int16 pairs fill a packet of 64 KiB. A packet that counts another acquisition than the one
+// configured, larger or smaller, is refused, so the record keeps the configured counts; a packet of a
+// continuous stream counts its own samples.
+TEST_P(IqBlocks, MustCountTheConfiguredAcquisition) {
+    constexpr std::uint64_t kFull = 16242;
+    struct Case {
+        std::uint32_t mode;
+        std::uint64_t asked, packets, total, lie, read_total;
+    };
+    constexpr Case kCases[] = {
+        {TriggerMode_Counted, 3 * kFull, 3, 3 * kFull, 4 * kFull, 3 * kFull},
+        {TriggerMode_Counted, 3 * kFull, 3, 3 * kFull, 3 * kFull - 1, 3 * kFull},
+        {TriggerMode_Continuous, 100, 1, 0, 2 * kFull, kFull},
+    };
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(each.lie);
+        mode_.profile.TriggerMode = each.mode;
+        mode_.profile.SampleCount = each.asked;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        ASSERT_EQ(std::tuple(mode_.info.PacketCount, mode_.info.TotalSamples),
+                  std::tuple(each.packets, each.total));
+        rig_.Faults().EditPacket(0, FieldEdit<std::uint64_t>(kIqSamplesField, each.lie));
+        rig_.Faults().EditPacket(1, FieldEdit<std::uint64_t>(kIqSamplesField, each.lie));
+
+        IQStream stream{};
+        EXPECT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream), RC_PacketMismatch);
+        std::vector<std::uint8_t> block(mode_.info.BytesPerPacket);
+        EXPECT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), RC_PacketMismatch);
+        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream), RC_Ok);
+        EXPECT_EQ(std::tuple(stream.StreamInfo.PacketCount, stream.StreamInfo.TotalSamples,
+                             stream.StreamInfo.TotalBytes, stream.StreamInfo.SamplesPerPacket),
+                  std::tuple(each.packets, each.read_total, 4 * each.read_total, std::uint32_t{kFull}));
+    }
+}
+
 VEXO_TEST_ON_BOTH_LINKS(IqBlocks);
 
 TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {
