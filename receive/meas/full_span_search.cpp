@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/device/receiver_control.hpp"
+#include "dsp/samples.hpp"
 #include "receive/meas/tone_analysis.hpp"
 
 namespace vexo {
@@ -95,9 +96,10 @@ Status Acquire(DeviceCore& core, IqsState& stream, std::span<std::int16_t> value
     while (!values.empty()) {
         VEXO_TRY(IQS_GetIQStream_PM1(core, stream, block));
         const std::size_t pairs = std::min<std::size_t>(stream.info.SamplesPerPacket, values.size() / 2);
-        // A packet that does not count its samples is taken to hold those that are due.
-        const std::size_t counted = block.StreamInfo.SamplesPerPacket;
-        if (counted != 0 && counted < pairs) return RC_PacketMismatch;
+        // The reader takes a packet as short as the last one wherever it comes; here the place is known.
+        if (core.last_packet.payload_bytes / BytesPerIqPair(IQDataFormat_Int16) < pairs) {
+            return RC_PacketMismatch;
+        }
         std::copy_n(static_cast<const std::int16_t*>(block.IQSampleData), 2 * pairs, values.begin());
         values = values.subspan(2 * pairs);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "receive/meas/full_span_search.hpp"
@@ -203,6 +204,21 @@ TEST_P(PeakSearchTest, RefusesAnAcquisitionThatCountsTooFewSamples) {
     };
     EXPECT_EQ(search_with_count(0), RC_PacketMismatch);
     EXPECT_EQ(search_with_count(4096), RC_PacketMismatch);
+}
+
+// The tone's 65536 int16 pairs come in four packets of 16242 and a last one of 568.
+TEST_P(PeakSearchTest, RefusesAShortPacketBeforeTheLast) {
+    OpenRig rig(GetParam());
+    Search search(rig);
+    constexpr std::size_t kMorePacketsThanASearch = 20'000;
+    const auto iq_packets = std::make_shared<int>(0);
+    for (std::size_t packet = 0; packet < kMorePacketsThanASearch; ++packet) {
+        rig.Faults().EditPacket(packet, [=](sim::Bytes& bytes) {
+            if (sim::Get<sim::PacketType>(bytes, kTypeField.offset) != sim::PacketType::kIq) return;
+            if (++*iq_packets == 1) SetField(bytes, kPayloadBytesField, std::uint32_t{568 * 4});
+        });
+    }
+    EXPECT_EQ(search.FullSpan(), RC_PacketMismatch);
 }
 
 TEST_P(PeakSearchTest, AppliesTheCorrectionFileOnRequest) {
