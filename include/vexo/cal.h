@@ -103,7 +103,9 @@ VEXO_API int32_t CAL_Configuration_IFResponse(DeviceObject** slot, const CAL_Sca
 
 /**
  * Reads one IF scan into arrays of ::VEXO_CAL_IF_POINTS. `frequencies` count from the first point read.
- * `peak` is the highest level, in uncalibrated dB, and `levels` are in dB relative to it.
+ * `peak` is the highest level, in uncalibrated dB, and `levels` are in dB relative to it. An acquisition
+ * that comes out of its place in the scan, or with a level that is not finite, is ::RC_PacketMismatch and
+ * ends the scan.
  */
 VEXO_API int32_t CAL_GetIFResponse(DeviceObject** slot, double* frequencies, float* levels, float* peak);
 
@@ -117,7 +119,10 @@ VEXO_API int32_t CAL_GetIFResponse(DeviceObject** slot, double* frequencies, flo
 VEXO_API int32_t CAL_Configuration_RFResponse(DeviceObject** slot, const CAL_ScanParams* params,
                                               uint32_t* points);
 
-/** Reads one RF scan into arrays of its points. `levels` are in uncalibrated dB. */
+/**
+ * Reads one RF scan into arrays of its points. `levels` are in uncalibrated dB. An acquisition with a level
+ * that is not finite among those about its middle is ::RC_PacketMismatch and ends the scan.
+ */
 VEXO_API int32_t CAL_GetRFResponse(DeviceObject** slot, double* frequencies, float* levels);
 
 /**
@@ -129,15 +134,16 @@ VEXO_API int32_t CAL_Configuration_IQCaliBration(DeviceObject** slot, const CAL_
 
 /**
  * Reads one IQ scan into arrays of its points: each tuning, and the `QDCTerm2` and `QDCTerm3` found there.
- * See CAL_QDC_GetOptParam() for the terms; here a DC offset is taken off first.
+ * See CAL_QDC_GetOptParam() for the terms; here a DC offset is taken off first. A block whose packet counts
+ * less payload than its samples is ::RC_PacketMismatch and ends the scan.
  */
 VEXO_API int32_t CAL_GetIQCalibration(DeviceObject** slot, double* frequencies, float* second_terms,
                                       float* third_terms);
 
 /**
  * Reads the next block of an IQ scan, or the start of one of a 16-bit IQ stream, into two arrays of
- * ::VEXO_CAL_IQ_SAMPLES. The instrument's status is not looked at. A shorter block is ::RC_PacketMismatch,
- * and only a result of 0 comes with samples.
+ * ::VEXO_CAL_IQ_SAMPLES. The instrument's status is not looked at. A shorter block, or one whose packet
+ * counts less payload, is ::RC_PacketMismatch, and only a result of 0 comes with samples.
  */
 VEXO_API int32_t CAL_GetIQStream(DeviceObject** slot, int16_t* in_phase, int16_t* quadrature);
 

@@ -7,9 +7,9 @@ namespace vexo {
 namespace {
 
 Status TakeBlock(const Packet& packet, IqPairs& block) {
-    // A header need not count its payload, and all of the body is then taken for samples.
-    const std::size_t bytes = packet.info.payload_bytes != 0 ? packet.info.payload_bytes : packet.body.size();
-    if (bytes < kIqBlockBytes) return RC_PacketMismatch;
+    if (packet.info.payload_bytes < kIqBlockBytes || packet.body.size() < kIqBlockBytes) {
+        return RC_PacketMismatch;
+    }
     block = {reinterpret_cast<const std::int16_t*>(packet.body.data()), 2 * VEXO_CAL_IQ_SAMPLES};
     return RC_Ok;
 }

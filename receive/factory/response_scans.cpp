@@ -1,6 +1,7 @@
 #include "receive/factory/response_scans.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "receive/swp/engine/hop_engine.hpp"
 
@@ -12,8 +13,9 @@ std::uint32_t HopPoints(const ScanPlan& plan) {
 }
 
 // Hands `take` each acquisition's place in the order of arrival, its hop index, and the highest of the
-// `searched_points` levels about its middle. The scan may begin at any hop, but then has each once, in turn:
-// a lost, repeated or reversed one would leave a point unwritten or put a level at another's frequency.
+// `searched_points` levels about its middle, which must all be finite. The scan may begin at any hop, but then
+// has each once, in turn: a lost, repeated or reversed one would leave a point unwritten or put a level at
+// another's frequency. A code of `take` ends the scan.
 template <typename Take>
 Status ReadScan(DeviceCore& core, const ScanPlan& plan, std::size_t searched_points, ScanSummary& summary,
                 Take&& take) {
@@ -28,7 +30,11 @@ Status ReadScan(DeviceCore& core, const ScanPlan& plan, std::size_t searched_poi
         if (hop.index != (first_hop + point) % plan.points) return RC_PacketMismatch;
         if (hop.levels_dbm.size() < first + searched_points) return RC_PacketMismatch;
         VEXO_TRY(summary.Note(hop.status));
-        take(point, hop.index, std::ranges::max(hop.levels_dbm.subspan(first, searched_points)));
+        const std::span<const float> searched = hop.levels_dbm.subspan(first, searched_points);
+        if (!std::ranges::all_of(searched, [](float level) { return std::isfinite(level); })) {
+            return RC_PacketMismatch;
+        }
+        VEXO_TRY(take(point, hop.index, std::ranges::max(searched)));
     }
     return RC_Ok;
 }
@@ -39,9 +45,11 @@ Status CAL_GetIFResponse(DeviceCore& core, const CalScanState& scan, std::span<d
                          std::span<float> levels_db, float& peak_db) {
     if (!scan.Runs(core, ScanKind::kIfResponse)) return RC_InvalidConfiguration;
     ScanSummary summary;
-    const auto store = [&](std::uint32_t point, std::uint32_t hop_index, float level_db) {
-        frequencies_hz[hop_index] = scan.plan->segments.front().FrequencyHz(point);
+    // Each offset at its own place, whichever the scan began with.
+    const auto store = [&](std::uint32_t, std::uint32_t hop_index, float level_db) -> Status {
+        frequencies_hz[hop_index] = scan.plan->segments.front().FrequencyHz(hop_index);
         levels_db[hop_index] = level_db;
+        return RC_Ok;
     };
     VEXO_TRY(ReadScan(core, *scan.plan, HopPoints(*scan.plan), summary, store));
 
@@ -56,8 +64,9 @@ Status CAL_GetRFResponse(DeviceCore& core, const CalScanState& scan, std::span<d
     if (!scan.Runs(core, ScanKind::kRfResponse)) return RC_InvalidConfiguration;
     ScanSummary summary;
     // The frequencies are those of the hops.
-    const auto store = [&](std::uint32_t, std::uint32_t hop_index, float level_db) {
+    const auto store = [&](std::uint32_t, std::uint32_t hop_index, float level_db) -> Status {
         levels_db[hop_index] = level_db;
+        return RC_Ok;
     };
     VEXO_TRY(ReadScan(core, *scan.plan, kRfSearchPoints, summary, store));
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -234,16 +235,28 @@ TEST_P(ScanTest, SumsUpTheCodesOfItsPoints) {
     }
 }
 
-TEST_P(ScanTest, RefusesAHopBeyondTheScanAndAShortBlock) {
-    for (const auto kind : kAllKinds) {
-        Station scan{rig_, kind};
+// Each lie is in the second acquisition, and ends the scan there.
+TEST_P(ScanTest, RefusesAnAcquisitionThatCannotFillItsPoint) {
+    const struct {
+        Station::Kind kind;
+        std::function<void(std::size_t points)> lie;
+    } cases[] = {
+        {Station::kIf,
+         [&](std::size_t points) { EditField(rig_, 1, kHopIndexField, std::uint32_t(points)); }},
+        {Station::kIf, [&](std::size_t) { EditField(rig_, 1, kHopIndexField, 0U); }},
+        {Station::kIf, [&](std::size_t) { EditField(rig_, 1, InPayload(40), 0.0F); }},
+        {Station::kRf,
+         [&](std::size_t points) { EditField(rig_, 1, kHopIndexField, std::uint32_t(points)); }},
+        {Station::kRf, [&](std::size_t) { EditField(rig_, 1, InPayload(4 * 5), float{NAN}); }},
+        {Station::kIq, [&](std::size_t) { EditField<std::uint32_t>(rig_, 1, kPayloadBytesField, 32764); }},
+        {Station::kIq, [&](std::size_t) { EditField<std::uint32_t>(rig_, 1, kPayloadBytesField, 0); }},
+    };
+    for (std::size_t number = 0; number < std::size(cases); ++number) {
+        Station scan{rig_, cases[number].kind};
         ASSERT_EQ(scan.Configure(), RC_Ok);
-        if (kind == Station::kIq) {
-            EditField<std::uint32_t>(rig_, 1, kPayloadBytesField, 32764);
-        } else {
-            EditField(rig_, 1, kHopIndexField, static_cast<std::uint32_t>(scan.values.size()));
-        }
-        EXPECT_EQ(scan.Read(), RC_PacketMismatch);
+        cases[number].lie(scan.values.size());
+        EXPECT_EQ(scan.Read(), RC_PacketMismatch) << number;
+        EXPECT_EQ(scan.values.at(2), -1) << number;
     }
 }
 
@@ -278,11 +291,6 @@ TEST_P(ScanTest, NeedsOnlyThoseFieldsOfAPacketThatItUses) {
         EditField(rig_, 0, kValueCountField, values);
         EXPECT_EQ(scan.Read(), RC_PacketMismatch);
     }
-
-    scan.kind = Station::kIq;
-    ASSERT_EQ(scan.Configure(), RC_Ok);
-    EditField<std::uint32_t>(rig_, 0, kPayloadBytesField, 0);
-    EXPECT_EQ(scan.Read(), RC_Ok);
 }
 
 TEST_P(ScanTest, RefusesUnusableParametersBeforeSendingAnything) {
