@@ -103,7 +103,8 @@ enum FanState {
 
 /**
  * Sets the fan to a ::FanState. `temperature` is for ::FanState_Automatic, in degrees Celsius from -40 to
- * 160. Any failure is ::RC_DeviceNotReady.
+ * 160; a finite value beyond is taken as the nearer bound, and one that is not finite is
+ * ::RC_InvalidConfiguration, with nothing sent. Any other failure is ::RC_DeviceNotReady.
  */
 VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float temperature);
 
@@ -127,9 +128,9 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *
- * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive, a code of
- * IQS_Configuration() or IQS_GetIQStream_PM1(), or ::RC_RFCalFileMissing, with the result delivered, if the
- * file could not be written.
+ * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive and finite, a code
+ * of IQS_Configuration() or IQS_GetIQStream_PM1(), or ::RC_RFCalFileMissing, with the result delivered, if
+ * the file could not be written.
  */
 VEXO_API int32_t Device_CalibrateRefClock(DeviceObject** slot, uint32_t trigger_select, double interval,
                                           uint64_t count, int8_t write, double* ref_clock);

@@ -28,6 +28,14 @@ TEST_P(ServicesTest, SettersSendTheirParameterAndReportARefusal) {
                             "instruction 247(0)", "instruction 247(1)"));
     EXPECT_EQ(rig_.Log().LastSent(sim::kFanState), sim::Bytes(sim::kRxRecordBytes));
 
+    // A threshold that is not finite is no temperature; a fan that is on or off needs none.
+    rig_.Log().Clear();
+    for (const float celsius : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_EQ(Device_SetFanState(device, FanState_Automatic, celsius), RC_InvalidConfiguration);
+    }
+    EXPECT_THAT(rig_.Log().Summary(), testing::IsEmpty());
+    EXPECT_EQ(Device_SetFanState(device, FanState_Off, NAN), RC_Ok);
+
     rig_.Faults().RefuseInstruction(sim::kFanState);
     EXPECT_EQ(Device_SetFanState(device, FanState_On, 0), RC_DeviceNotReady);
 }

@@ -104,6 +104,9 @@ TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 1, 0, &measured_hz), RC_NotSupported);
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0, 5, 0, &measured_hz), RC_NotSupported);
     EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, NAN, 5, 0, &measured_hz), RC_NotSupported);
+    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, INFINITY, 5, 1, &measured_hz), RC_NotSupported);
+    rig_.Reopen();
+    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 9'999'000);
 }
 
 TEST_P(ExternalTiming, SyncWaitsForTheTenthReadAndNoLonger) {
