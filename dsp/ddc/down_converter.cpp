@@ -44,6 +44,8 @@ void DSP_DDC_DeInit(DSP_DDC_Config& config) {
 }
 
 Status DownConverter::DSP_DDC_Configuration(const DSP_DDC_Config& in, DSP_DDC_Config& out) {
+    // The mixer would turn at no rate that can be named, and the setup before stays.
+    if (AnyNotFinite(in.OffsetFreq, in.SampleRate)) return RC_InvalidConfiguration;
     out = in;
     Tune(in.OffsetFreq, in.SampleRate);
     return DSP_DDC_SetDecimation(in.DecimateFactor, in.SamplePoints, out.DecimateFactor, out.SamplePoints);

@@ -83,6 +83,23 @@ TEST_F(DownConverterTest, ReportsTheFactorAndTheBlockLength) {
     }
 }
 
+TEST_F(DownConverterTest, RefusesAnOffsetOrARateThatIsNotFiniteAndKeepsTheSetupBefore) {
+    ASSERT_EQ(Configure(0, 8), RC_Ok);
+    for (const double value : {double{NAN}, double{INFINITY}, -double{INFINITY}}) {
+        for (double DSP_DDC_Config::*const field :
+             {&DSP_DDC_Config::OffsetFreq, &DSP_DDC_Config::SampleRate}) {
+            DSP_DDC_Config in{1e6, kRateHz, 2, 16242};
+            in.*field = value;
+            DSP_DDC_Config out{7, 7, 7, 7};
+            EXPECT_EQ(::DSP_DDC_Configuration(&dsp_, &in, &out), RC_InvalidConfiguration) << value;
+            EXPECT_EQ(std::tuple(out.OffsetFreq, out.SampleRate, out.SamplePoints), std::tuple(7, 7, 7U));
+        }
+    }
+    // Still a factor of 8, not the 2 that was refused: 16242 pairs give about 2030.
+    std::vector<std::int16_t> values = Tone<std::int16_t>(0, 1000, 16242);
+    EXPECT_NEAR(static_cast<double>(Execute(Block(values)).size()), 16242.0 / 8, 1);
+}
+
 TEST_F(DownConverterTest, MixerAgreesWithAPlainOneToTheBit) {
     auto values = Tone<std::int8_t>(3.3e6, 127, 2503);
     Configure(-7.654321e6, 1);
