@@ -9,6 +9,10 @@ namespace vexo {
 Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet) {
     VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
     if (!IsOwnPacket(core, packet) || packet.info.type != type) return RC_PacketMismatch;
+    // The corrections are looked up at this frequency, and carry their end slopes on beyond their tables.
+    // Where the receiver cannot be tuned, they would give a scale or level that is no number.
+    const auto frequency_hz = static_cast<double>(packet.info.state.Frequency);
+    if (!core.limits.center_freq_hz.Contains(frequency_hz)) return RC_PacketMismatch;
     core.last_packet = packet.info;
     return RC_Ok;
 }

@@ -1,6 +1,8 @@
 // What the three modes do alike when they are read.
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "tests/harness/allocations.hpp"
@@ -64,6 +66,44 @@ TEST_P(StreamReading, PacketsThatCannotFillTheConfigurationAreRefused) {
         EXPECT_EQ(mode.Read(), RC_Ok);
         EXPECT_EQ(mode.trigger.EventCount, 1);
     });
+}
+
+// What a read delivers that the packet's frequency works out: a scale, or the level of code 0.
+float Calibrated(const Det& mode) {
+    return mode.scale;
+}
+
+float Calibrated(const Rta& mode) {
+    return mode.plot.LevelOffset;
+}
+
+constexpr PacketField kFrequencyField = InTrailer(0x24);
+
+// No receiver tunes to 100 GHz, nor to some exahertz. The corrections would be carried out there from the
+// ends of their tables, which leaves no number.
+TEST_P(StreamReading, PacketsFromWhereNoReceiverTunesAreRefused) {
+    const auto check = [link = GetParam()]<typename M>(const char* name) {
+        SCOPED_TRACE(name);
+        OpenRig rig(link);
+        M mode(rig);
+        const std::array<std::uint64_t, 2> lies{100'000'000'000, 5'089'067'579'928'660'480};
+        for (std::size_t packet = 0; packet < lies.size(); ++packet) {
+            EditField(rig, packet, kFrequencyField, lies[packet]);
+        }
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        for (const std::uint64_t lie : lies) {
+            EXPECT_EQ(mode.Read(), RC_PacketMismatch) << lie;
+            EXPECT_EQ(mode.trigger.EventCount, 0);
+        }
+        // The next good packet is read as usual, and as a second good one is.
+        ASSERT_EQ(mode.Read(), RC_Ok);
+        const float first = Calibrated(mode);
+        EXPECT_TRUE(std::isfinite(first));
+        ASSERT_EQ(mode.Read(), RC_Ok);
+        EXPECT_EQ(Calibrated(mode), first);
+    };
+    check.template operator()<Det>("power detector");
+    check.template operator()<Rta>("real-time spectrum");
 }
 
 TEST_P(StreamReading, BusTriggerGivesOneAcquisition) {
