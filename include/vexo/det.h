@@ -110,11 +110,14 @@ VEXO_API int32_t DET_EZConfiguration(DeviceObject** slot, const DET_EZProfile* i
 
 /**
  * Reads the next packet into `points`, which must hold `PointsPerPacket` values. A point `p` is
- * 10 log10(20 (p * scale)^2) dBm. So that the logarithm exists, a point of 0 is delivered as 1.
+ * 10 log10(20 (p * scale)^2) dBm. So that the logarithm exists, a point of 0 is delivered as 1, and so is
+ * a peak of 0 in the peak level of `aux`.
  *
  * @return ::RC_OverRange with everything but `aux`. With any other code nothing is written; they are those
  * of IQS_GetIQStream_PM1(). A packet that brings other than `PointsPerPacket` points, or than what is left
- * for the last packet of an acquisition, is ::RC_PacketMismatch.
+ * for the last packet of an acquisition, is ::RC_PacketMismatch. So is one whose points or peak are not all
+ * finite, and one that says it was taken at a frequency that the receiver cannot be tuned to, whose `scale`
+ * would be no number. A read with data has finite points, peak level and `scale`.
  */
 VEXO_API int32_t DET_GetPowerStream(DeviceObject** slot, float* points, float* scale, TriggerInfo* trigger,
                                     MeasAuxInfo* aux);

@@ -1,5 +1,6 @@
 #include "receive/det/power_detector.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "receive/stream/configuration.hpp"
@@ -17,11 +18,24 @@ constexpr auto kCopyEzFields = [](const auto& from, auto& to) {
     to.IFGainRow = from.IFGainRow;
 };
 
+float PointAt(Bytes payload, std::size_t index) {
+    float point = 0;
+    std::memcpy(&point, &payload[index * sizeof point], sizeof point);
+    return point;
+}
+
+// A power that is no number is a damaged packet.
+bool AllFinite(Bytes payload, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(PointAt(payload, i))) return false;
+    }
+    return true;
+}
+
 // Hosts take the logarithm, so a point of 0 becomes 1.
 void CopyPoints(Bytes payload, std::span<float> points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-        float point = 0;
-        std::memcpy(&point, &payload[i * sizeof point], sizeof point);
+        const float point = PointAt(payload, i);
         points[i] = point == 0 ? 1 : point;
     }
 }
@@ -79,7 +93,8 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
         std::min<std::uint64_t>(block.point_count, packet.info.payload_bytes / sizeof(float));
     const DET_Info& planned = state.info;
     if (count > state.host_points ||
-        !IsPlannedPacket(count, planned.PacketCount, planned.TotalPoints, planned.PointsPerPacket)) {
+        !IsPlannedPacket(count, planned.PacketCount, planned.TotalPoints, planned.PointsPerPacket) ||
+        !std::isfinite(block.peak) || !AllFinite(packet.body, count)) {
         return RC_PacketMismatch;
     }
     CopyPoints(packet.body, {points, count});
@@ -88,7 +103,9 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
     VEXO_TRY(PacketStatus(core.state));
 
     aux.PeakIndex = block.peak_index;
-    aux.PeakLevel = static_cast<float>(LevelDbm(double{block.peak} * block.peak, scale));
+    // As with the points, a peak of 0 counts as 1.
+    const double peak = block.peak == 0 ? 1 : block.peak;
+    aux.PeakLevel = static_cast<float>(LevelDbm(peak * peak, scale));
     DescribePacket(packet.info, aux);
     return RC_Ok;
 }

@@ -1,3 +1,7 @@
+#include <array>
+#include <cmath>
+#include <limits>
+
 #include "tests/harness/packet_edits.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
@@ -57,6 +61,37 @@ TEST_F(PowerDetector, ZeroBecomesOneAndSurplusPointsAreRefused) {
     ASSERT_EQ(mode_.Read(), RC_Ok);
     EXPECT_EQ(mode_.points[0], 1);
     EXPECT_EQ(mode_.Read(), RC_PacketMismatch);
+}
+
+constexpr PacketField kPeakField = InTrailer(0x48);
+
+// In a point or in the peak.
+TEST_F(PowerDetector, APowerThatIsNoNumberIsRefused) {
+    mode_.profile.SampleCount = 50;
+    const std::array kBad{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+    for (std::size_t packet = 0; packet < kBad.size(); ++packet) {
+        EditField(rig_, packet, InPayload(4 * (packet + 10)), kBad[packet]);
+        EditField(rig_, packet + kBad.size(), kPeakField, kBad[packet]);
+    }
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const float bad : kBad) EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << bad << " " << pass;
+    }
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    EXPECT_EQ(mode_.trigger.EventCount, 1);
+}
+
+// A peak of 0 would be minus infinity dBm. It is taken as 1, which is 10 log10(20 scale^2) dBm.
+TEST_F(PowerDetector, APeakOf0HasTheLevelOf1) {
+    EditField(rig_, 0, kPeakField, 0.0F);
+    EditField(rig_, 1, kPeakField, 1.0F);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    for (int packet = 0; packet < 2; ++packet) {
+        ASSERT_EQ(mode_.Read(), RC_Ok);
+        const double scale = mode_.scale;
+        EXPECT_NEAR(mode_.aux.PeakLevel, 10 * std::log10(20 * scale * scale), 1e-4) << packet;
+    }
 }
 
 }  // namespace
