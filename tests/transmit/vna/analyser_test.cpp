@@ -250,6 +250,15 @@ TEST_P(AnalyserTest, APacketThatDoesNotFitTheSweepStoresNothing) {
         EditField<std::uint32_t>(rig_, 0, kHopSamplesField, count);
         EXPECT_EQ(ReadPoint(), RC_PacketMismatch) << count;
     }
+    // The raw samples too: a packet with fewer would leave the ends of the arrays unwritten.
+    std::vector<double> i1(samples), q1(samples), i2(samples), q2(samples);
+    for (const std::uint32_t count : {0U, 1U, 2 * samples - 2}) {
+        EditField<std::uint32_t>(rig_, 0, kHopSamplesField, count);
+        EXPECT_EQ(VNA_GetIQStream(rig_.Handle(), i1.data(), q1.data(), i2.data(), q2.data(), 0, &index_),
+                  RC_PacketMismatch)
+            << count;
+    }
+    EXPECT_THAT(i1, testing::Each(0));
     rig_.Faults().EditPacket(0, [](sim::Bytes& packet) {
         packet.erase(packet.begin() + sim::kHeaderBytes, packet.begin() + sim::kHeaderBytes + 8);
         SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
