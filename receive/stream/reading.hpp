@@ -17,8 +17,8 @@ inline double LevelDbm(double raw_power, double scale) {
     return 10 * std::log10(Milliwatts(raw_power, scale));
 }
 
-// Reads a packet of this instrument's and of one type, taken at a frequency that the receiver can be tuned
-// to. Only such a one is kept as the last packet.
+// Reads a packet of this instrument's and of one type, taken no higher than the receiver can be tuned. Only
+// such a one is kept as the last packet.
 [[nodiscard]] Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet);
 
 // Keeps the scale of raw samples in step with the temperature of the packets.
