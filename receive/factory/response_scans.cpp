@@ -13,9 +13,9 @@ std::uint32_t HopPoints(const ScanPlan& plan) {
 }
 
 // Hands `take` each acquisition's place in the order of arrival, its hop index, and the highest of the
-// `searched_points` levels about its middle, which must all be finite. The scan may begin at any hop, but then
-// has each once, in turn: a lost, repeated or reversed one would leave a point unwritten or put a level at
-// another's frequency. A code of `take` ends the scan.
+// `searched_points` levels about its middle, which must all be finite. The scan may begin at any hop, but
+// then has each once, in turn: a lost, repeated or reversed one would leave a point unwritten or put a level
+// at another's frequency. A code of `take` ends the scan.
 template <typename Take>
 Status ReadScan(DeviceCore& core, const ScanPlan& plan, std::size_t searched_points, ScanSummary& summary,
                 Take&& take) {

@@ -74,7 +74,10 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
     VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
     core.last_packet = packet.info;
     out.samples = packet.body.data();
-    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream) return RC_PacketMismatch;
+    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream ||
+        !IsTunedWithinReach(core, packet)) {
+        return RC_PacketMismatch;
+    }
     core.info = packet.info.device;
     core.state = packet.info.state;
     VEXO_TRY(StatusWord(core.state).Fault());

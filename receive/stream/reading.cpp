@@ -6,14 +6,14 @@
 
 namespace vexo {
 
+bool IsTunedWithinReach(const DeviceCore& core, const Packet& packet) {
+    return static_cast<double>(packet.info.state.Frequency) <= core.limits.center_freq_hz.max;
+}
+
 Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet) {
     VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
     if (!IsOwnPacket(core, packet) || packet.info.type != type) return RC_PacketMismatch;
-    // The corrections are looked up at this frequency, and carry their end slopes on beyond their tables. Far
-    // above where the receiver can be tuned, they would give a scale or level that is no number. Below, they
-    // reach no further than from the lowest table down to 0 Hz.
-    const auto frequency_hz = static_cast<double>(packet.info.state.Frequency);
-    if (frequency_hz > core.limits.center_freq_hz.max) return RC_PacketMismatch;
+    if (!IsTunedWithinReach(core, packet)) return RC_PacketMismatch;
     core.last_packet = packet.info;
     return RC_Ok;
 }

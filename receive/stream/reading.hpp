@@ -17,6 +17,11 @@ inline double LevelDbm(double raw_power, double scale) {
     return 10 * std::log10(Milliwatts(raw_power, scale));
 }
 
+// Whether the packet says it was taken no higher than the receiver can be tuned. The corrections carry their
+// end slopes on beyond their tables, and far above would give a scale or level that is no number. Below, they
+// reach no further than from the lowest table down to 0 Hz.
+bool IsTunedWithinReach(const DeviceCore& core, const Packet& packet);
+
 // Reads a packet of this instrument's and of one type, taken no higher than the receiver can be tuned. Only
 // such a one is kept as the last packet.
 [[nodiscard]] Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet);

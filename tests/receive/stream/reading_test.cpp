@@ -69,6 +69,10 @@ TEST_P(StreamReading, PacketsThatCannotFillTheConfigurationAreRefused) {
 }
 
 // What a read delivers that the packet's frequency works out: a scale, or the level of code 0.
+float Calibrated(const Iqs& mode) {
+    return mode.scale;
+}
+
 float Calibrated(const Det& mode) {
     return mode.scale;
 }
@@ -102,6 +106,7 @@ TEST_P(StreamReading, PacketsFromWhereNoReceiverTunesAreRefused) {
         ASSERT_EQ(mode.Read(), RC_Ok);
         EXPECT_EQ(Calibrated(mode), first);
     };
+    check.template operator()<Iqs>("IQ stream");
     check.template operator()<Det>("power detector");
     check.template operator()<Rta>("real-time spectrum");
 }
