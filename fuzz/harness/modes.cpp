@@ -50,10 +50,8 @@ bool IsUnwritten(T value) {
     return std::bit_cast<Bits<T>>(value) == kUnwritten<T>;
 }
 
-// A level of minus infinity is the logarithm of no power at all, which the readers still deliver for a
-// silent channel. Until they hold it at a floor, it passes; NaN and plus infinity do not.
 bool IsMeasured(auto value) {
-    return std::isfinite(value) || value == -std::numeric_limits<decltype(value)>::infinity();
+    return std::isfinite(value);
 }
 
 // Ends the program, naming the call, unless each of the outputs is all written and measured.
