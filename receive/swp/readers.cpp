@@ -62,11 +62,17 @@ void WritePadded(const Hop& hop, TraceArrays out, std::size_t hop_points) {
     std::fill(out.levels_dbm + hop.levels_dbm.size(), out.levels_dbm + hop_points, 0.0F);
 }
 
-void FillUnmeasured(const SWP_TraceInfo& info, double step_hz, TraceArrays out) {
-    for (std::size_t point = info.HopPoints; point < info.TotalPoints; ++point) {
-        out.frequencies_hz[point] = out.frequencies_hz[0] + static_cast<double>(point) * step_hz;
-        out.levels_dbm[point] = kUnmeasuredDbm;
-    }
+// Every point but the `written` ones, at the planned frequencies: the host's arrays may hold anything.
+void FillUnmeasured(const SWP_TraceInfo& info, std::size_t first_written, std::size_t written,
+                    TraceArrays out) {
+    const auto fill = [&](std::size_t from, std::size_t to) {
+        for (std::size_t point = from; point < to; ++point) {
+            out.frequencies_hz[point] = info.StartFreq + static_cast<double>(point) * info.FreqStep;
+            out.levels_dbm[point] = kUnmeasuredDbm;
+        }
+    };
+    fill(0, first_written);
+    fill(first_written + written, info.TotalPoints);
 }
 
 // The result and the auxiliary record of a whole sweep.
@@ -146,13 +152,14 @@ Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, Trace
     frame_index = hop.frame_index;
     aux = hop.aux;
 
-    // Only the last place is short enough for the last slice of a trimmed sweep, and too short for any other.
-    const std::uint32_t place = sweep->trimmer ? hop.index : sweep->hop_cursor;
-    Write(hop, out, place * sweep->info.HopPoints);
+    // Each hop goes to its own place, so that a lost one leaves the levels before it where they were. Only
+    // the last place is short enough for the last slice of a trimmed sweep, and too short for any other.
+    const std::size_t first_point = std::size_t{hop.index} * sweep->info.HopPoints;
+    Write(hop, out, first_point);
     sweep->hop_cursor = (hop.index + 1) % sweep->info.HopCount;
 
     if (sweep->first_sweep && IsOkOrOverRange(hop.status)) {
-        FillUnmeasured(sweep->info, hop.step_hz, out);
+        FillUnmeasured(sweep->info, first_point, hop.levels_dbm.size(), out);
         sweep->first_sweep = false;
     }
     return hop.status;

@@ -100,8 +100,7 @@ struct Hop {
     std::uint32_t frame_index = 0;
     std::span<const double> frequencies_hz;
     std::span<const float> levels_dbm;
-    double step_hz = 0;  // between different frequencies
-    Bytes raw_samples;   // only with TraceMode_RawSamples
+    Bytes raw_samples;  // only with TraceMode_RawSamples
     float raw_scale = 1;
     MeasAuxInfo aux{};
     Status status = RC_Ok;  // what the instrument says of the data: a fault, over-range or nothing

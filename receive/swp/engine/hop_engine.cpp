@@ -44,7 +44,6 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
            .frame_index = FrameIndex(packet),
            .frequencies_hz = trace_.frequencies_hz,
            .levels_dbm = trace_.levels_db,
-           .step_hz = geometry.step_hz,
            .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db},
            .status = reader_.TakeHopStatus()};
     DescribePacket(packet, hop.aux);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <random>
 #include <thread>
@@ -189,6 +190,43 @@ TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
         EXPECT_NEAR(hop.PeakLevel(), kToneDbm, 0.1);
         EXPECT_NEAR(hop.PeakFrequency(), tone_hz, applied.RBW);
         EXPECT_NEAR(hop.frequencies[1 - tone_point], middle_hz, applied.RBW);
+    }
+}
+
+TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
+    for (const std::uint32_t trim : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "trim " << trim);
+        profile.SpanTrim = trim;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, 3U);
+        // The first hop that the updated trace gets is hop 1, and the next one lost.
+        ASSERT_EQ(ReadHop().hop_index, 0U);
+        Trace trace(info.TotalPoints);
+        const auto read = [&] {
+            trace.status =
+                SWP_GetPartialUpdatedFullSweep(rig.Handle(), trace.frequencies.data(), trace.levels.data(),
+                                               &trace.hop_index, &trace.frame_index, &trace.aux);
+        };
+        read();
+        ASSERT_EQ(trace.status, RC_Ok);
+        const std::size_t hop_points = info.HopPoints;
+        for (std::size_t point = 0; point < info.TotalPoints; ++point) {
+            ASSERT_NEAR(trace.frequencies[point], info.StartFreq + static_cast<double>(point) * info.FreqStep,
+                        info.FreqStep / 2)
+                << point;
+            const bool in_hop_1 = point / hop_points == 1;
+            ASSERT_EQ(trace.levels[point] == -174, !in_hop_1) << point;
+        }
+        ExpectTone(trace, kToneHz, kToneDbm);
+
+        // Hop 2 is lost: hop 0 of the next sweep goes to place 0, not to place 2.
+        if (trim == 0) {
+            EditField<std::uint32_t>(rig, 0, kHopIndexField, 0);
+            read();
+            ASSERT_EQ(trace.status, RC_Ok);
+            EXPECT_EQ(trace.levels[2 * hop_points], -174);
+            EXPECT_NE(trace.levels[0], -174);
+        }
     }
 }
 
