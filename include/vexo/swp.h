@@ -14,7 +14,10 @@
  *   reports, in the order of the `RC_StatusBit` codes' status bits 0, 3, 2, 1, 5, 15, 7, 6 and 8, else
  *   ::RC_OverRange if any of them is over range.
  * - A hop whose levels or peak would be NaN or +inf, as a spectrum with a normaliser of 0 or with a value
- *   that is no magnitude would make them, is ::RC_PacketMismatch. Samples of 0 give levels of -inf dBm.
+ *   that is no magnitude would make them, is ::RC_PacketMismatch. So is one whose samples are announced as
+ *   floats, which the instrument never sends, or whose averaging weight is not above 0 and at most 1.
+ * - Every level is finite. A magnitude of 0, as quiet samples give, reads as the smallest positive one that
+ *   a float holds: about -759 dB plus the hop's corrections, below any real level.
  * - On Ethernet, any other request to the instrument discards the hops that are under way.
  */
 #ifndef VEXO_SWP_H

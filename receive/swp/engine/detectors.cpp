@@ -79,7 +79,7 @@ public:
 
     void Put(std::uint32_t bin, float value) {
         out_.bins[next_] = bin;
-        out_.values[next_++] = value;
+        out_.values[next_++] = FlooredMagnitude(value);
     }
 
     void Take(std::uint32_t bin) {

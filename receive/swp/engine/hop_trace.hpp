@@ -22,7 +22,7 @@ struct HopTrace {
     explicit HopTrace(std::size_t entries) : frequencies_hz(entries), levels_db(entries) {}
 
     // No level, peak or offset is NaN or infinitely high, as a normaliser of 0 or a value that is no
-    // magnitude would make them. A magnitude of 0, as quiet samples give, is -inf dB.
+    // magnitude would make them. A magnitude of 0, as quiet samples give, is held at a floor beforehand.
     bool IsMeasurement() const;
 
     std::vector<double> frequencies_hz;

@@ -36,6 +36,19 @@ std::uint32_t FrameNumber(const HopBlock& block, std::uint32_t due) {
     return block.frame_index == due % kFrameIndices ? due : block.frame_index;
 }
 
+// The instrument sends its samples as integers: floats are only ever made on the host, and bytes read as
+// them can be anything.
+bool IsInstrumentFormat(std::uint32_t format) {
+    return IsSampleFormat(format) && format != IQDataFormat_Float;
+}
+
+// The weight of a group's last frame is a part of a frame, which the group's mean is divided by along with
+// the whole frames. Any other would give no mean.
+bool HasUsableWeight(const FrameCombining& rule) {
+    if (rule.averaging_mode != AveragingMode::kPower || rule.average_count <= 1) return true;
+    return rule.average_weight > 0 && rule.average_weight <= 1;
+}
+
 // More frames than the index can count are believed only if they were asked for.
 bool CanComplete(const DeviceCore& core, std::uint32_t frames) {
     return frames <= kFrameIndices || frames == FramesOf(core.rx_config.Load<SweepSettings>().combining);
@@ -72,7 +85,7 @@ Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, F
     const bool single = setup_.fine_step || announced.frame_detector == FrameDetectorCode::kEveryFrame;
     const FrameCombining rule = single ? kSingleFrame : announced;
     const std::uint32_t frames = FramesOf(rule);
-    if (!CanComplete(core, frames)) return RC_PacketMismatch;
+    if (!CanComplete(core, frames) || !HasUsableWeight(rule)) return RC_PacketMismatch;
 
     std::uint32_t due = 0;
     std::uint32_t hop = frame.info.hop.hop_index;
@@ -108,7 +121,7 @@ Status HostSpectrum::CombineAcquisition(DeviceCore& core, FrameReader& reader, F
 bool HostSpectrum::FitsSetup(const Frame& frame) const {
     const HopBlock& block = frame.info.hop;
     return frame.info.type == PacketType::kRawSamples && block.bins == setup_.hop_bins &&
-           SubBands(block.bandwidth_divider) == sub_bands_ && IsSampleFormat(block.sample_format) &&
+           SubBands(block.bandwidth_divider) == sub_bands_ && IsInstrumentFormat(block.sample_format) &&
            frame.body.size() >= setup_.FrameBytes(block.sample_format);
 }
 

@@ -7,6 +7,7 @@
 #include "receive/common/fft_order.hpp"
 #include "receive/swp/engine/cells.hpp"
 #include "receive/swp/engine/hop.hpp"
+#include "receive/swp/engine/magnitudes.hpp"
 
 namespace vexo {
 namespace {
@@ -43,8 +44,12 @@ public:
 
 private:
     void Copy(std::size_t first, std::span<float> values) const {
-        std::memcpy(values.data(), reader_.Slice(first * kWordBytes, values.size_bytes()).data(),
-                    values.size_bytes());
+        const std::uint8_t* bytes = reader_.Slice(first * kWordBytes, values.size_bytes()).data();
+        for (std::size_t entry = 0; entry < values.size(); ++entry) {
+            float value = 0;
+            std::memcpy(&value, bytes + entry * kWordBytes, kWordBytes);
+            values[entry] = FlooredMagnitude(value);
+        }
     }
 
     WireReader reader_;
@@ -142,7 +147,7 @@ Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometr
     }
 
     VEXO_TRY(DecodeInstrumentLevels(packet, block.value_count, trace));
-    trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(block.peak)};
+    trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(FlooredMagnitude(block.peak))};
 
     const std::uint32_t placed = PlacedPointsPerCell(block, geometry);
     if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins) {

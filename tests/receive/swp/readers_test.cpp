@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -190,6 +191,88 @@ TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
         EXPECT_NEAR(hop.PeakLevel(), kToneDbm, 0.1);
         EXPECT_NEAR(hop.PeakFrequency(), tone_hz, applied.RBW);
         EXPECT_NEAR(hop.frequencies[1 - tone_point], middle_hz, applied.RBW);
+    }
+}
+
+// Samples that the instrument measured as nothing at all: every value of the payload is 0.
+void Quieten(sim::Bytes& packet) {
+    std::fill(packet.begin() + sim::kHeaderBytes, packet.end() - sim::kTrailerBytes, 0);
+}
+
+TEST_P(SweepPackets, QuietDataReadsAsTheLeastLevelThatAFloatHolds) {
+    // 20 log10 of the smallest positive normal float.
+    const double least_db = 20 * std::log10(double{std::numeric_limits<float>::min()});
+    struct Case {
+        const char* name;
+        std::uint32_t strategy;
+        std::uint32_t trace_mode;
+    };
+    for (const Case& with : {Case{"instrument", FFTStrategy_Instrument, TraceMode_Normal},
+                             Case{"instrument, max hold", FFTStrategy_Instrument, TraceMode_MaxHold},
+                             Case{"host", FFTStrategy_HostSmall, TraceMode_Normal},
+                             Case{"host, min hold", FFTStrategy_HostSmall, TraceMode_MinHold}}) {
+        SCOPED_TRACE(with.name);
+        MeasurePeaks(1e9, 1.2e9, 200e3, with.strategy);
+        profile.TraceMode = with.trace_mode;
+        profile.CalibrationBypass = 1;
+        ASSERT_EQ(Configure(), RC_Ok);
+        for (std::size_t packet = 0; packet < 64; ++packet) {
+            rig.Faults().EditPacket(packet, [](sim::Bytes& bytes) {
+                Quieten(bytes);
+                SetField(bytes, kPeakValueField, 0.0F);
+                SetField<std::uint32_t>(bytes, kNormaliserField, 1);
+            });
+        }
+        const Trace sweep = ReadSweep();
+        rig.Faults().Clear();
+        ASSERT_EQ(sweep.status, RC_Ok);
+        ExpectFinite(sweep);
+        EXPECT_TRUE(std::isfinite(sweep.aux.PeakLevel));
+        if (with.strategy == FFTStrategy_Instrument) {
+            // The normaliser of 1 and the bypass leave nothing to add.
+            EXPECT_THAT(sweep.levels, Each(testing::FloatNear(static_cast<float>(least_db), 1e-3F)));
+        } else {
+            EXPECT_THAT(sweep.levels, Each(testing::Lt(-600)));
+        }
+    }
+}
+
+// Fields that the host's own spectrum is worked out with, and that no instrument would send.
+TEST_P(SweepPackets, SamplesThatCannotBeReadTrueAreRefused) {
+    constexpr PacketField kSampleFormatField = InTrailer(0x78);
+    constexpr PacketField kAverageWeightField = InTrailer(0x88);
+    struct Case {
+        const char* name;
+        double span_hz;
+        double rbw_hz;
+        PacketEdit edit;
+    };
+    const auto weight = [&](float value) { return FieldEdit(kAverageWeightField, value); };
+    const std::vector<Case> cases{
+        // Integers of 32 bits take as many bytes as float samples. Quiet ones read as floats of 0.
+        {"samples as floats", 1e6, 20e3,
+         [](sim::Bytes& bytes) {
+             Quieten(bytes);
+             SetField<std::uint16_t>(bytes, kSampleFormatField, IQDataFormat_Float);
+         }},
+        {"weight 0", 200e6, 200e3, weight(0)},
+        {"weight -1", 200e6, 200e3, weight(-1)},
+        {"weight 2", 200e6, 200e3, weight(2)},
+        {"weight NaN", 200e6, 200e3, weight(NAN)},
+    };
+    for (const Case& with : cases) {
+        SCOPED_TRACE(with.name);
+        MeasurePeaks(kToneHz - with.span_hz / 2, kToneHz + with.span_hz / 2, with.rbw_hz,
+                     FFTStrategy_HostSmall);
+        // A tenth of the resolution bandwidth averages each group of several frames by power.
+        profile.VBWMode = VBWMode_Tenth;
+        ASSERT_EQ(Configure(), RC_Ok);
+        if (with.span_hz < 10e6) {
+            ASSERT_EQ(info.SampleFormat, IQDataFormat_Int32);
+        }
+        rig.Faults().EditPacket(0, with.edit);
+        EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+        ExpectTone(ReadSweep(), kToneHz, kToneDbm);
     }
 }
 
