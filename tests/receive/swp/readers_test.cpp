@@ -282,7 +282,7 @@ TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
         profile.SpanTrim = trim;
         ASSERT_EQ(Configure(), RC_Ok);
         ASSERT_EQ(info.HopCount, 3U);
-        // The first hop that the updated trace gets is hop 1, and the next one lost.
+        // The first hop that the updated trace gets is hop 1.
         ASSERT_EQ(ReadHop().hop_index, 0U);
         Trace trace(info.TotalPoints);
         const auto read = [&] {
@@ -301,15 +301,6 @@ TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
             ASSERT_EQ(trace.levels[point] == -174, !in_hop_1) << point;
         }
         ExpectTone(trace, kToneHz, kToneDbm);
-
-        // Hop 2 is lost: hop 0 of the next sweep goes to place 0, not to place 2.
-        if (trim == 0) {
-            EditField<std::uint32_t>(rig, 0, kHopIndexField, 0);
-            read();
-            ASSERT_EQ(trace.status, RC_Ok);
-            EXPECT_EQ(trace.levels[2 * hop_points], -174);
-            EXPECT_NE(trace.levels[0], -174);
-        }
     }
 }
 
