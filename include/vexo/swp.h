@@ -282,8 +282,8 @@ VEXO_API int32_t SWP_EZProfileDeInit(DeviceObject** slot, SWP_EZProfile* profile
  * and step by `FreqStep` of what `info` held before.
  *
  * @return ::RC_InvalidConfiguration, with nothing sent or changed, for a NaN, a model without a receiver,
- * or a profile that no plan fits, such as one of more than 2^32 points. After a failure of the link, no
- * sweep is configured any more.
+ * a profile that no plan fits, such as one of more than 2^32 points, or a reference level that no gain state
+ * of the calibration reaches. After a failure of the link, no sweep is configured any more.
  */
 VEXO_API int32_t SWP_Configuration(DeviceObject** slot, const SWP_Profile* in, SWP_Profile* out,
                                    SWP_TraceInfo* info);
