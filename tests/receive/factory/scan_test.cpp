@@ -244,7 +244,7 @@ TEST_P(ScanTest, RefusesAnAcquisitionThatCannotFillItsPoint) {
         {Station::kIf,
          [&](std::size_t points) { EditField(rig_, 1, kHopIndexField, std::uint32_t(points)); }},
         {Station::kIf, [&](std::size_t) { EditField(rig_, 1, kHopIndexField, 0U); }},
-        {Station::kIf, [&](std::size_t) { EditField(rig_, 1, InPayload(40), 0.0F); }},
+        {Station::kIf, [&](std::size_t) { EditField(rig_, 1, InPayload(40), float{NAN}); }},
         {Station::kRf,
          [&](std::size_t points) { EditField(rig_, 1, kHopIndexField, std::uint32_t(points)); }},
         {Station::kRf, [&](std::size_t) { EditField(rig_, 1, InPayload(4 * 5), float{NAN}); }},
