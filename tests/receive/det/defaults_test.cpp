@@ -1,19 +1,10 @@
-#include <algorithm>
-
 #include "tests/harness/fields.hpp"
+#include "tests/harness/models.hpp"
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
 namespace vexo::test {
 namespace {
-
-bool Among(int model, std::initializer_list<int> models) {
-    return std::ranges::find(models, model) != models.end();
-}
-
-bool InFamilyC(int model) {
-    return model >= 53 && model <= 59;
-}
 
 TEST(PowerDetectorDefaults, AreThoseOfTheModel) {
     for (const int model : {10, 33, 53, 54, 57, 58, 60, 91}) {
@@ -24,7 +15,7 @@ TEST(PowerDetectorDefaults, AreThoseOfTheModel) {
         ExpectFields("model " + std::to_string(model),
                      {{"CenterFreq", p.CenterFreq, 1e9},
                       {"RefLevel", p.RefLevel, 0},
-                      {"Decimation", p.Decimation, Among(model, {53, 55, 58, 59}) ? 1 : 2},
+                      {"Decimation", p.Decimation, IsAmong(model, {53, 55, 58, 59}) ? 1 : 2},
                       {"InputSelect", p.InputSelect, 0},
                       {"BusTimeout", p.BusTimeout, 2000},
                       {"TriggerSource", p.TriggerSource, 2},

@@ -1,19 +1,10 @@
-#include <algorithm>
-
 #include "tests/harness/fields.hpp"
+#include "tests/harness/models.hpp"
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
 namespace vexo::test {
 namespace {
-
-bool Among(int model, std::initializer_list<int> models) {
-    return std::ranges::find(models, model) != models.end();
-}
-
-bool InFamilyC(int model) {
-    return model >= 53 && model <= 59;
-}
 
 TEST(RealTimeDefaults, AreThoseOfTheModel) {
     for (const int model : {10, 33, 53, 54, 56, 58, 60, 91}) {
@@ -28,7 +19,7 @@ TEST(RealTimeDefaults, AreThoseOfTheModel) {
                       {"VBW", p.VBW, 1e6},
                       {"RBWMode", p.RBWMode, 1},
                       {"VBWMode", p.VBWMode, 4},
-                      {"Decimation", p.Decimation, Among(model, {54, 56, 57}) ? 2 : 1},
+                      {"Decimation", p.Decimation, IsAmong(model, {54, 56, 57}) ? 2 : 1},
                       {"Window", p.Window, 1},
                       {"FrameCountMode", p.FrameCountMode, 2},
                       {"FrameCountParam", p.FrameCountParam, 0},

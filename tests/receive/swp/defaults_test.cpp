@@ -1,4 +1,5 @@
 #include "tests/harness/fields.hpp"
+#include "tests/harness/models.hpp"
 #include "tests/harness/rig.hpp"
 #include "vexo_api.h"
 
@@ -13,7 +14,7 @@ TEST(SweepDefaults, AreThoseOfTheModelAndItsBands) {
         const double stop = bands.back().stop_hz + 20e6;
         const bool group_20 = model >= 20 && model <= 23;
         const bool group_90 = model >= 90 && model <= 95;
-        const bool family_c = model >= 53 && model <= 59;
+        const bool family_c = InFamilyC(model);
 
         SWP_Profile p;
         std::memset(&p, 0x5A, sizeof p);
