@@ -28,13 +28,15 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
     }
     const PacketInfo& packet = frame.info;
     const HopGeometry geometry(packet, core.traits.firmware, setup_.hop_span_hz);
-    // Before the correction and the hold, which would keep such a level for later hops.
-    if (!trace_.IsMeasurement()) {
+    const auto refuse = [&] {
         reader_.NoteGap();
         return RC_PacketMismatch;
-    }
-
+    };
+    // Before the correction and the hold, which would keep such a level for later hops, and once more after
+    // the correction, which a lying frequency or calibration can make infinite.
+    if (!trace_.IsMeasurement()) return refuse();
     correction_.Apply(core, packet, geometry, trace_);
+    if (!trace_.IsMeasurement()) return refuse();
     hold_.Apply(packet.hop.hop_index, trace_.levels_db);
     if (setup_.keep_descriptors) KeepDescriptor(packet, geometry);
     core.info = packet.device;

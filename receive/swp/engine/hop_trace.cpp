@@ -27,9 +27,9 @@ Peak FindPeak(std::span<const float> levels_db) {
 bool HopTrace::IsMeasurement() const {
     // A comparison with NaN is false. Without an early exit the loop vectorises, and costs next to nothing.
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    int below = peak.level_db < kInfinity && std::isfinite(pending_offset_db) ? 1 : 0;
-    for (const float level_db : levels_db) below &= level_db < kInfinity ? 1 : 0;
-    return below != 0;
+    int finite = std::fabs(peak.level_db) < kInfinity && std::isfinite(pending_offset_db) ? 1 : 0;
+    for (const float level_db : levels_db) finite &= std::fabs(level_db) < kInfinity ? 1 : 0;
+    return finite != 0;
 }
 
 HopGeometry::HopGeometry(const PacketInfo& packet, const FirmwareTraits& firmware, double planned_span_hz) {

@@ -21,8 +21,9 @@ Peak FindPeak(std::span<const float> levels_db);
 struct HopTrace {
     explicit HopTrace(std::size_t entries) : frequencies_hz(entries), levels_db(entries) {}
 
-    // No level, peak or offset is NaN or infinitely high, as a normaliser of 0 or a value that is no
-    // magnitude would make them. A magnitude of 0, as quiet samples give, is held at a floor beforehand.
+    // Every level, the peak and the offset are finite. A normaliser of 0 or a value that is no magnitude
+    // would make them NaN or infinite, and so could a correction worked out far beyond its calibration's
+    // grid. A magnitude of 0, as quiet samples give, is held at a floor beforehand.
     bool IsMeasurement() const;
 
     std::vector<double> frequencies_hz;
