@@ -97,8 +97,12 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
         !std::isfinite(block.peak) || !AllFinite(packet.body, count)) {
         return RC_PacketMismatch;
     }
+    // A calibration that is far off at this frequency can leave no scale.
+    const float found_scale =
+        state.scale.Update(core, profile.IFGainRow, profile.IFGainColumn, 1 / kWideUnitsPerCount);
+    if (!std::isfinite(found_scale)) return RC_PacketMismatch;
     CopyPoints(packet.body, {points, count});
-    scale = state.scale.Update(core, profile.IFGainRow, profile.IFGainColumn, 1 / kWideUnitsPerCount);
+    scale = found_scale;
     trigger = packet.info.trigger;
     VEXO_TRY(PacketStatus(core.state));
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/device/receiver_control.hpp"
@@ -22,8 +23,10 @@ BlockOutputs OutputsIn(IQStream& stream) {
     return {stream.IQSampleData, stream.SampleScale, stream.TriggerInfo, stream.PeakPower, stream.PeakIndex};
 }
 
+// A block of zeros has a peak of 0, which is taken as 1 so that its level has a logarithm.
 double PeakRawPower(const IqBlock& block) {
-    return block.sample_format == IQDataFormat_Int32 ? block.peak * 0x1p31 : block.peak;
+    const double peak = block.peak == 0 ? 1.0 : block.peak;
+    return block.sample_format == IQDataFormat_Int32 ? peak * 0x1p31 : peak;
 }
 
 // The rate and the sizes of a block, as its packet tells them.
@@ -88,8 +91,11 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
 
     const IqBlock& block = packet.info.iq;
     const GainCodeWord gain(core.state);
-    out.scale =
+    // A calibration that is far off at this frequency can leave no scale.
+    const float scale =
         state.scale.Update(core, gain.IfGainRow(), gain.IfGainColumn(), FormatFactor(block.sample_format));
+    if (!std::isfinite(scale)) return RC_PacketMismatch;
+    out.scale = scale;
     out.trigger = packet.info.trigger;
     out.peak_level_dbm = static_cast<float>(LevelDbm(PeakRawPower(block), out.scale));
     out.peak_index = block.peak_index;

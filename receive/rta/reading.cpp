@@ -1,5 +1,7 @@
 #include "receive/stream/reading.hpp"
 
+#include <cmath>
+
 #include "receive/common/fft_order.hpp"
 #include "receive/rta/level_codes.hpp"
 #include "receive/rta/real_time_spectrum.hpp"
@@ -47,6 +49,8 @@ Status DeliverPacket(DeviceCore& core, RtaState& state, const Packet& packet, co
     if (!core.amplitude.BypassesAmplitude() && core.amplitude.Follow(core.state.Temperature)) {
         state.level_offset_dbm = LevelOffsetDbm(core.calibration, core.state);
     }
+    // A calibration that is far off at this frequency can leave no level.
+    if (!std::isfinite(state.level_offset_dbm)) return RC_PacketMismatch;
     const MutableBytes spectrum(out.spectrum, lines * points);
     for (std::size_t start = 0; start < spectrum.size(); start += points) {
         const Bytes line = packet.body.subspan(start, points);

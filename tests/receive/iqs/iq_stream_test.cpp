@@ -129,6 +129,19 @@ TEST_F(IqStream, OverRangeDeliversSamplesButNoState) {
     EXPECT_EQ(stream_.DeviceInfo.UID, 0U);
 }
 
+// A block of zeros has no peak power whose logarithm exists: it reads as a peak of 1 does.
+TEST_F(IqStream, APeakOf0HasTheLevelOf1) {
+    constexpr PacketField kIqPeakField = InTrailer(0x44);
+    EditField(rig_, 0, kIqPeakField, 0U);
+    EditField(rig_, 1, kIqPeakField, 1U);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    for (int packet = 0; packet < 2; ++packet) {
+        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+        const double scale = stream_.SampleScale;
+        EXPECT_NEAR(stream_.PeakPower, 10 * std::log10(20 * scale * scale), 1e-4) << packet;
+    }
+}
+
 TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
     mode_.profile.SampleCount = 100;
     for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32, IQDataFormat_Int8}) {
