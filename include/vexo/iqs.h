@@ -73,7 +73,8 @@ VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* i
  * acquisition, what is left of it), or that counts its acquisition otherwise than the configuration did
  * (`TotalSamples`, or `SamplesPerPacket` in a continuous stream), is ::RC_PacketMismatch; so `StreamInfo`
  * keeps the configured counts. So is one that says it was taken above the frequencies that the receiver can
- * be tuned to, whose `SampleScale` would be no number.
+ * be tuned to, or for which the calibration gives no finite `SampleScale`. A block whose peak is 0 has the
+ * `PeakPower` of a peak of 1.
  */
 VEXO_API int32_t IQS_GetIQStream_PM1(DeviceObject** slot, IQStream* stream);
 
