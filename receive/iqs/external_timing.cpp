@@ -57,8 +57,9 @@ Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const
 
 Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const ReferencePulses& pulses, bool store,
                                 double& ref_clock_hz) {
-    if (pulses.count < 2 || !(pulses.interval_s > 0) || AnyNotFinite(pulses.interval_s))
+    if (pulses.count < 2 || !(pulses.interval_s > 0) || AnyNotFinite(pulses.interval_s)) {
         return RC_NotSupported;
+    }
     VEXO_TRY(ConfigureForPulses(core, state, pulses.trigger_select));
     std::uint64_t ticks = 0;
     VEXO_TRY(CountTicksFromFirstToLast(core, state, pulses.count, ticks));

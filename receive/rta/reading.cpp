@@ -38,8 +38,9 @@ Status DeliverPacket(DeviceCore& core, RtaState& state, const Packet& packet, co
 
     const RtaLinePlan& plan = state.lines;
     const std::uint64_t points = PointsPerLine(packet.info.real_time);
-    if (points == 0 || points != plan.points_per_line || points > state.host_room->points_per_line)
+    if (points == 0 || points != plan.points_per_line || points > state.host_room->points_per_line) {
         return RC_PacketMismatch;
+    }
     const std::size_t lines = packet.info.payload_bytes / points;
     if (lines > state.host_room->lines ||
         !IsPlannedPacket(lines, plan.packets_per_frame, plan.lines_per_frame, plan.lines_per_packet)) {
