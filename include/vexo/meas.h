@@ -30,7 +30,8 @@ VEXO_API int32_t MEAS_PeakSearch(DeviceObject** slot, const SWP_Profile* in, SWP
  * Finds the strongest signal in the whole receive range, and measures it closely. `mode` is a ::MEAS_Mode.
  *
  * Up to ten sweeps bring the reference level to about 10 dB above the signal. Then 65,536 IQ samples, taken
- * at a decimation of 64, give its frequency and power. A search that succeeds leaves the stream
+ * at a decimation of 64, give its frequency and power; samples that are all 0 give the power of the least
+ * magnitude that a float holds, about -759 dB before the scale. A search that succeeds leaves the stream
  * configured at 30 dBm.
  *
  * The stream is at most 2 MHz wide, less than the spacing of a default full-span trace. Set `IndexReport` in

@@ -100,7 +100,7 @@ Status DET_GetPowerStream(DeviceCore& core, DetState& state, float* points, floa
     // A calibration that is far off at this frequency can leave no scale.
     const float found_scale =
         state.scale.Update(core, profile.IFGainRow, profile.IFGainColumn, 1 / kWideUnitsPerCount);
-    if (!std::isfinite(found_scale)) return RC_PacketMismatch;
+    if (!IsUsableScale(found_scale)) return RC_PacketMismatch;
     CopyPoints(packet.body, {points, count});
     scale = found_scale;
     trigger = packet.info.trigger;

@@ -94,7 +94,7 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
     // A calibration that is far off at this frequency can leave no scale.
     const float scale =
         state.scale.Update(core, gain.IfGainRow(), gain.IfGainColumn(), FormatFactor(block.sample_format));
-    if (!std::isfinite(scale)) return RC_PacketMismatch;
+    if (!IsUsableScale(scale)) return RC_PacketMismatch;
     out.scale = scale;
     out.trigger = packet.info.trigger;
     out.peak_level_dbm = static_cast<float>(LevelDbm(PeakRawPower(block), out.scale));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "dsp/window.hpp"
@@ -49,8 +50,10 @@ std::vector<double> Magnitudes(ToneBlock block, const FftBackend& backend) {
 
 double TonePowerDbm(ToneBlock block, float sample_scale) {
     constexpr double kDbmOfOneVolt = 13.01;
-    return 20 * std::log10(MEAS_ComputeMeanIQMagnitude(block)) + 20.0 * std::log10(sample_scale) +
-           kDbmOfOneVolt;
+    // A block of zeros reads, as a quiet sweep does, at the least magnitude that a float holds.
+    const double magnitude =
+        std::max<double>(MEAS_ComputeMeanIQMagnitude(block), std::numeric_limits<float>::min());
+    return 20 * std::log10(magnitude) + 20.0 * std::log10(sample_scale) + kDbmOfOneVolt;
 }
 
 double TonePosition(ToneBlock block, const FftBackend& backend) {

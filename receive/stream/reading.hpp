@@ -17,6 +17,11 @@ inline double LevelDbm(double raw_power, double scale) {
     return 10 * std::log10(Milliwatts(raw_power, scale));
 }
 
+// A scale of 0 or no number, which a calibration far off at a frequency can give, leaves no level.
+inline bool IsUsableScale(float scale) {
+    return scale > 0 && std::isfinite(scale);
+}
+
 // Whether the packet says it was taken no higher than the receiver can be tuned. The corrections carry their
 // end slopes on beyond their tables, and far above would give a scale or level that is no number. Below, they
 // reach no further than from the lowest table down to 0 Hz.

@@ -51,6 +51,13 @@ TEST(ToneAnalysis, MeasuresFullScale) {
     EXPECT_NEAR(TonePowerDbm(ToneBlock(values), 1 / 32768.0F), 13.01 + 3.0103, 1e-4);
 }
 
+// No power has no logarithm, so quiet samples read at the least magnitude a float holds.
+TEST(ToneAnalysis, MeasuresQuietSamplesAtAFiniteFloor) {
+    const std::vector<std::int16_t> values(ToneBlock::extent, 0);
+    const double expected = 20 * std::log10(double{std::numeric_limits<float>::min()}) + 13.01;
+    EXPECT_NEAR(TonePowerDbm(ToneBlock(values), 1), expected, 1e-6);
+}
+
 TEST(Correction, TakesTheFirstRecordWithLowBoundsExcluded) {
     const CorrectionTable table{
         .records = {{100, 200, -30, -20, -1, 25, 0.5, 1}, {0, 999, -99, 0, -9, 99, 0, 2}}};
