@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -24,10 +25,14 @@ struct Field {
     double expected;
 };
 
-inline void ExpectFields(const std::string& what, std::initializer_list<Field> fields) {
+inline void ExpectFields(const std::string& what, std::span<const Field> fields) {
     for (const Field& field : fields) {
         EXPECT_EQ(field.actual, field.expected) << what << ": " << field.name;
     }
+}
+
+inline void ExpectFields(const std::string& what, std::initializer_list<Field> fields) {
+    ExpectFields(what, std::span(fields.begin(), fields.size()));
 }
 
 // A value for a field of any type. A negative number goes into an unsigned field as it wraps, so that a limit
