@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "dsp/decibels.hpp"
 #include "dsp/detector.hpp"
 #include "dsp/samples.hpp"
 #include "dsp/window.hpp"
@@ -50,11 +50,6 @@ void LoadWindowed(const Value* values, std::span<const double> window, double sc
         input[k] = {static_cast<float>(values[2 * k] * window[k] * scale),
                     static_cast<float>(values[2 * k + 1] * window[k] * scale)};
     }
-}
-
-// As exact as 10 log10(power), and the C library's natural logarithm is much the faster.
-float Decibels(float power) {
-    return static_cast<float>(10 * std::numbers::log10e * std::log(power));
 }
 
 void FillAxis(double first, double step, std::span<double> frequencies) {
@@ -112,8 +107,9 @@ void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<
              CheckedSlice(frequencies, 0, trace.size()));
 
     const float scale_db = 20 * std::log10(stream.SampleScale);
-    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(),
-                           [&](float power) { return Decibels(power) - level_correction_db_ + scale_db; });
+    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(), [&](float power) {
+        return PowerToDecibels(power) - level_correction_db_ + scale_db;
+    });
 }
 
 void SpectrumConverter::DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,

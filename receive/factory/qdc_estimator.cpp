@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "dsp/angles.hpp"
+#include "dsp/decibels.hpp"
 #include "dsp/window.hpp"
 #include "support/numeric.hpp"
 
@@ -46,7 +47,7 @@ QdcTerms TermsFrom(const SpectrumPeak& in_phase, const SpectrumPeak& quadrature)
 
 // Of a bin of volts through the flat-top window, in dBm.
 float LevelOf(Spectrum spectrum, std::size_t bin) {
-    return 10 * std::log10(BinPower(spectrum[bin])) - WindowCorrectionDb(spectrum.size());
+    return PowerToDecibels(BinPower(spectrum[bin])) - WindowCorrectionDb(spectrum.size());
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ Status CAL_QDC_GetOptParam(const IQStream& stream, CAL_QDCOptParam& result) {
     result.QDCTerm1 = terms.first;
     result.QDCTerm2 = terms.second;
     result.QDCTerm3 = terms.third;
-    result.ImageRejection = tone_dbm == image_dbm ? 0 : tone_dbm - image_dbm;  // in silence both are infinite
+    result.ImageRejection = tone_dbm - image_dbm;
     return RC_Ok;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <limits>
 #include <vector>
 
+#include "dsp/decibels.hpp"
 #include "dsp/window.hpp"
 
 namespace vexo {
@@ -50,9 +50,8 @@ std::vector<double> Magnitudes(ToneBlock block, const FftBackend& backend) {
 
 double TonePowerDbm(ToneBlock block, float sample_scale) {
     constexpr double kDbmOfOneVolt = 13.01;
-    // A block of zeros reads, as a quiet sweep does, at the least magnitude that a float holds.
-    const double magnitude =
-        std::max<double>(MEAS_ComputeMeanIQMagnitude(block), std::numeric_limits<float>::min());
+    // A block of zeros reads at the floor, as a quiet sweep does.
+    const double magnitude = FlooredMagnitude(MEAS_ComputeMeanIQMagnitude(block));
     return 20 * std::log10(magnitude) + 20.0 * std::log10(sample_scale) + kDbmOfOneVolt;
 }
 

@@ -86,6 +86,37 @@ TEST_F(SpectrumTest, ToneReadsItsLevelInEveryFormat) {
     EXPECT_LT(levels_[1024 + 100], kToneDbm - 120);
 }
 
+// In every format: a block of zeros has no power in any bin and reads at the floor of 20 log10 of the least
+// magnitude a float holds; one sample at the middle of the window puts its own amplitude into every bin.
+TEST_F(SpectrumTest, AQuietBlockReadsAtTheFloorBesideAnImpulseAtItsAmplitude) {
+    constexpr std::size_t kPairs = 2048;
+    constexpr float kScale = 1e-3F;
+    // Flat-top: coherent gain 0.21557895, and 20 log10 of the window's middle coefficient is about 3e-8 dB.
+    const double correction_db = 20 * std::log10(kPairs * 0.21557895) - 10 * std::log10(20.0);
+    const double floor_db = 20 * std::log10(double{std::numeric_limits<float>::min()}) - correction_db +
+                            20 * std::log10(double{kScale});
+    const double impulse_db = 20 * std::log10(100 * double{kScale}) - correction_db;
+    Configure(kDefaultFftConfig);
+    ASSERT_EQ(levels_.size(), kPairs);
+
+    const auto expect = [&]<typename Value>(Value) {
+        SCOPED_TRACE(sizeof(Value));
+        std::vector<Value> values(2 * kPairs);
+        IQStream stream = StreamOf(values, 1e6);
+        stream.SampleScale = kScale;
+        ASSERT_EQ(Convert(stream), RC_Ok);
+        EXPECT_THAT(levels_, testing::Each(testing::FloatNear(static_cast<float>(floor_db), 1e-3F)));
+
+        values[kPairs] = 100;  // the in-phase part of the middle pair
+        ASSERT_EQ(Convert(stream), RC_Ok);
+        EXPECT_THAT(levels_, testing::Each(testing::FloatNear(static_cast<float>(impulse_db), 1e-3F)));
+    };
+    expect(std::int8_t{});
+    expect(std::int16_t{});
+    expect(std::int32_t{});
+    expect(float{});
+}
+
 TEST_F(SpectrumTest, ShortBlocksArePaddedAndLongOnesCut) {
     for (const std::uint32_t sample_points : {250U, 9000U}) {
         Configure({1000, sample_points, WindowType_FlatTop, TraceDetector_Max, 1, 1});
@@ -132,9 +163,10 @@ TEST_F(SpectrumTest, NeedsAConfigurationAndSamplesButNoMemory) {
 
     Configure(kDefaultFftConfig);
     EXPECT_EQ(CountAllocations([&] { Convert(stream); }), 0U);
+    // A format that holds no samples is read as a quiet block.
     stream.Profile.DataFormat = 3;
     EXPECT_EQ(Convert(stream), RC_Ok);
-    EXPECT_THAT(levels_, testing::Each(-INFINITY));
+    EXPECT_THAT(levels_, testing::Each(testing::AllOf(testing::Lt(-700), testing::Gt(-800))));
     stream.IQSampleData = nullptr;
     EXPECT_EQ(Convert(stream), RC_Failed);
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "dsp/angles.hpp"
@@ -79,9 +80,14 @@ TEST(QdcEstimator, ReportsTheCorrectedSpectrumAboveTheCentre) {
     EXPECT_EQ(OptParamOf(Block{.offset = 12000}.Pairs()).ToneFreq, 1e9);
 }
 
-TEST(QdcEstimator, GivesNoNaNForSilenceAndRefusesAnEmptyStream) {
+// Silence reads at the floor of the least magnitude that a float holds, through the flat-top window's
+// correction, as a quiet sweep does; tone and image are then alike.
+TEST(QdcEstimator, ReadsSilenceAtTheFloorAndRefusesAnEmptyStream) {
+    const double correction_db = 20 * std::log10(kSamples * 0.21557895) - 10 * std::log10(20.0);
+    const double floor_dbm = 20 * std::log10(double{std::numeric_limits<float>::min()}) - correction_db;
     CAL_QDCOptParam result = OptParamOf(std::vector<std::int16_t>(2 * kSamples));
-    EXPECT_THAT(result, FieldsAre(1e9, 1e9, 77, -5, -HUGE_VALF, 1, 1, 0, 0));
+    EXPECT_THAT(result, FieldsAre(1e9, 1e9, 77, -5, testing::FloatNear(static_cast<float>(floor_dbm), 1e-3F),
+                                  1, 1, 0, 0));
 
     const IQStream no_data{.StreamInfo = {.SamplesPerPacket = kSamples}};
     const IQStream no_samples{.IQSampleData = &result};
