@@ -321,7 +321,8 @@ VEXO_API int32_t SWP_GetPartialSweep_PM1(DeviceObject** slot, SWP_PartialRecord*
 /**
  * Reads the next hop into its place in arrays of `TotalPoints`, which the caller keeps between calls: hop i
  * at the place of hop i, whichever hop was due. The first hop after a configuration sets the rest of the
- * trace to -174 dBm, at the frequencies of `StartFreq` and `FreqStep`. `hop_index` is the hop due.
+ * trace to -174 dBm, at the frequencies of `StartFreq` and `FreqStep`. `hop_index` is the hop written, which
+ * after a lost hop is a later one than was due; after a failure that brought no hop, the hop due.
  */
 VEXO_API int32_t SWP_GetPartialUpdatedFullSweep(DeviceObject** slot, double* frequencies, float* levels,
                                                 uint32_t* hop_index, uint32_t* frame_index, MeasAuxInfo* aux);

@@ -146,9 +146,11 @@ Status SWP_GetPartialUpdatedFullSweep(DeviceCore& core, SweepState& sweep, Trace
                                       std::uint32_t& hop_index, std::uint32_t& frame_index,
                                       MeasAuxInfo& aux) {
     if (!sweep) return RC_InvalidConfiguration;
+    // Until a hop comes, the one that is due; then the one written, which after a loss is a later one.
     hop_index = sweep->hop_cursor;
     Hop hop;
     VEXO_TRY(ReadHop(core, *sweep, hop));
+    hop_index = hop.index;
     frame_index = hop.frame_index;
     aux = hop.aux;
 

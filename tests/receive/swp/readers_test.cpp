@@ -292,6 +292,8 @@ TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
         };
         read();
         ASSERT_EQ(trace.status, RC_Ok);
+        // It tells the hop that it wrote, not the one that was due.
+        EXPECT_EQ(trace.hop_index, 1U);
         const std::size_t hop_points = info.HopPoints;
         for (std::size_t point = 0; point < info.TotalPoints; ++point) {
             ASSERT_NEAR(trace.frequencies[point], info.StartFreq + static_cast<double>(point) * info.FreqStep,
@@ -301,6 +303,11 @@ TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
             ASSERT_EQ(trace.levels[point] == -174, !in_hop_1) << point;
         }
         ExpectTone(trace, kToneHz, kToneDbm);
+        for (const std::uint32_t next : {2U, 0U}) {
+            read();
+            ASSERT_EQ(trace.status, RC_Ok);
+            EXPECT_EQ(trace.hop_index, next);
+        }
     }
 }
 
