@@ -78,6 +78,11 @@ void Instrument::ConnectInTurn(std::deque<DeviceUnderTest> devices) {
     analyser_.ConnectInTurn(std::move(devices));
 }
 
+void Instrument::ReplaceAnalyserErrors(std::optional<ErrorTerms> terms) {
+    const std::lock_guard lock(mutex_);
+    analyser_.ReplaceErrors(terms);
+}
+
 void Instrument::ReplaceSource(SourceFactory factory) {
     const std::lock_guard lock(mutex_);
     source_factory_ = std::move(factory);

@@ -70,6 +70,8 @@ public:
     // What is at the network analyser's ports: from now on, or one device for each of the coming sweeps.
     void Connect(const DeviceUnderTest& device);
     void ConnectInTurn(std::deque<DeviceUnderTest> devices);
+    // An analyser with other errors than its own, from the next start on.
+    void ReplaceAnalyserErrors(std::optional<ErrorTerms> terms);
 
     // From the next start on, packets come from here instead of the receiver.
     void ReplaceSource(SourceFactory factory);

@@ -92,10 +92,12 @@ VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, do
 
 /**
  * Reads the next point: its frequency, the corrected ratio of channel 2 to channel 1 in dB and degrees,
- * and its index. Each pointer receives one value.
+ * and its index. Each pointer receives one value. A ratio of 0, as a perfect load gives, reads at
+ * 20 log10(FLT_MIN), about -759 dB, with a phase of 0: as a quiet bin of the receiver reads, before
+ * corrections.
  *
- * @return As VNA_GetIQStream(), and ::RC_PacketMismatch too for a reading with no finite level or phase: one
- * channel holds no tone at all, not even noise.
+ * @return As VNA_GetIQStream(), and ::RC_PacketMismatch too for a reading that gives no ratio: channel 1
+ * holds no tone at all, not even noise, or the error terms leave no finite value.
  */
 VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, double* magnitude_db,
                                      double* phase_degrees, int32_t* index);

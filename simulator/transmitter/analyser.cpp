@@ -34,9 +34,13 @@ struct SweepSettings {
 
 class Sweep : public PacketSource {
 public:
-    Sweep(const SweepSettings& settings, const DeviceUnderTest& device, double amplitude,
-          std::int16_t temperature)
-        : settings_(settings), device_(device), amplitude_(amplitude), temperature_(temperature) {}
+    Sweep(const SweepSettings& settings, const DeviceUnderTest& device, std::optional<ErrorTerms> errors,
+          double amplitude, std::int16_t temperature)
+        : settings_(settings),
+          device_(device),
+          errors_(errors),
+          amplitude_(amplitude),
+          temperature_(temperature) {}
 
     std::optional<Packet> Next() override {
         // A host does not get to see a sweep from its first point.
@@ -56,7 +60,7 @@ public:
 
 private:
     Complex RawRatio(double frequency_hz) const {
-        const ErrorTerms terms = ErrorTermsAt(frequency_hz);
+        const ErrorTerms terms = errors_.value_or(ErrorTermsAt(frequency_hz));
         if (!settings_.reflection) return terms.transmission_tracking * device_.TransmissionAt(frequency_hz);
         const Complex reflection = device_.ReflectionAt(frequency_hz);
         return terms.directivity +
@@ -74,6 +78,7 @@ private:
 
     SweepSettings settings_;
     const DeviceUnderTest& device_;
+    std::optional<ErrorTerms> errors_;
     double amplitude_;
     std::int16_t temperature_;
     std::int64_t packets_made_ = 0;
@@ -101,7 +106,8 @@ std::unique_ptr<PacketSource> Analyser::Start(ByteView record, std::int16_t temp
         connected_ = waiting_.front();
         waiting_.pop_front();
     }
-    return std::make_unique<Sweep>(SweepSettings(record), connected_, source_amplitude_, temperature);
+    return std::make_unique<Sweep>(SweepSettings(record), connected_, replaced_errors_, source_amplitude_,
+                                   temperature);
 }
 
 }  // namespace vexo::sim

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "simulator/bytes.hpp"
@@ -19,6 +20,10 @@ public:
     // Plays the operator: each of these is connected just before one of the coming sweeps starts.
     void ConnectInTurn(std::deque<DeviceUnderTest> devices) { waiting_ = std::move(devices); }
 
+    // The same terms at every frequency from the next start on, in place of the hardware's own; none restores
+    // those.
+    void ReplaceErrors(std::optional<ErrorTerms> terms) { replaced_errors_ = terms; }
+
     void Configure(ByteView record);
 
     // The source is made of the samples that come between the configuration and the start.
@@ -32,6 +37,7 @@ private:
     double source_amplitude_ = 0;
     DeviceUnderTest connected_;
     std::deque<DeviceUnderTest> waiting_;
+    std::optional<ErrorTerms> replaced_errors_;
 };
 
 }  // namespace vexo::sim

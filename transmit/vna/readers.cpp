@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/angles.hpp"
+#include "dsp/decibels.hpp"
 #include "transmit/vna/profile.hpp"
 #include "transmit/vna/vna_hardware_config.hpp"
 
@@ -29,8 +30,18 @@ struct Reading {
     std::complex<double> ratio;
 };
 
-bool HasLevelAndPhase(std::complex<double> ratio) {
-    return std::isfinite(ratio.real()) && std::isfinite(ratio.imag()) && ratio != 0.0;
+bool IsFinite(std::complex<double> ratio) {
+    return std::isfinite(ratio.real()) && std::isfinite(ratio.imag());
+}
+
+// A ratio of 0, which a load that matches perfectly gives, reads at the floor of every level from samples.
+double LevelDb(std::complex<double> ratio) {
+    return 20 * std::log10(FlooredMagnitude(std::abs(ratio)));
+}
+
+// Nor has it a phase: it reads 0, whatever signs its zeros carry.
+double PhaseDegrees(std::complex<double> ratio) {
+    return ratio == 0.0 ? 0.0 : std::arg(ratio) * 180 / kPi;
 }
 
 Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
@@ -56,14 +67,15 @@ Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
 Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
     RawPoint point;
     VEXO_TRY(ReadPoint(bus, analyser, point));
+    // A reference channel without the tone gives no ratio. A second channel without it gives one of 0.
     const std::complex<double> reference = analyser.meter->Measure(point.first_channel);
+    if (reference == 0.0) return RC_PacketMismatch;
     reading = {.index = point.index, .ratio = analyser.meter->Measure(point.second_channel) / reference};
     if (analyser.correcting) {
         reading.ratio =
             analyser.correction.Apply(reading.ratio, point.index, analyser.profile.MeasurementMode);
     }
-    // A channel without the tone gives no ratio, and one of 0 no level in dB.
-    return HasLevelAndPhase(reading.ratio) ? RC_Ok : RC_PacketMismatch;
+    return IsFinite(reading.ratio) ? RC_Ok : RC_PacketMismatch;
 }
 
 // Reads a sweep and the extra points, and hands each reading to `take`. A point read twice is taken twice,
@@ -90,8 +102,8 @@ void Deliver(Bytes channel, ChannelArrays arrays) {
 
 void Deliver(const Reading& reading, const VNA_Info& sweep, RatioArrays arrays, std::size_t position) {
     arrays.frequencies_hz[position] = FrequencyAt(sweep, reading.index);
-    arrays.magnitudes_db[position] = 20 * std::log10(std::abs(reading.ratio));
-    arrays.phases_degrees[position] = std::arg(reading.ratio) * 180 / kPi;
+    arrays.magnitudes_db[position] = LevelDb(reading.ratio);
+    arrays.phases_degrees[position] = PhaseDegrees(reading.ratio);
 }
 
 }  // namespace

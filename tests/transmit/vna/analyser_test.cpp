@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 
 #include "core/calibration/cal_file.hpp"
@@ -224,6 +225,60 @@ TEST_P(AnalyserTest, BeyondAKitsEndsItsEndValuesServe) {
     rig_.Instrument().Connect(kDevice);
     ASSERT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_Ok);
     EXPECT_LT(ErrorAgainst([](double hz) { return hz < 600e6 ? Complex(0.5) : Complex(0, 0.25); }), 0.001);
+}
+
+// An analyser without errors, and a kit of ideal standards: what is read is what is connected.
+TEST_P(AnalyserTest, APerfectLoadReadsZeroAtTheFloorAndCalibratesTheAnalyser) {
+    rig_.WriteCalFile("vck", "100000 100000 1 8\n100000 1000000 0 -1000000 0 0 0 1000000 0\n");
+    rig_.Reopen();
+    rig_.Instrument().ReplaceAnalyserErrors(
+        sim::ErrorTerms{.reflection_tracking = 1, .transmission_tracking = 1});
+    // As a quiet bin of the receiver: 20 log10 of the least magnitude that a float holds.
+    const double floor_db = 20 * std::log10(double{std::numeric_limits<float>::min()});
+    ASSERT_NEAR(floor_db, -758.6, 0.01);
+    const auto expect_sweep = [&](Complex connected, double tolerance) {
+        rig_.Instrument().Connect({.reflection = connected, .transmission = connected});
+        std::vector<double> hz(kPoints), db(kPoints), degrees(kPoints);
+        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        for (const std::size_t point : {std::size_t{0}, kPoints - 1}) {
+            if (connected == 0.0) {
+                EXPECT_EQ(db[point], floor_db) << point;
+                EXPECT_EQ(degrees[point], 0) << point;
+            } else {
+                const Complex read =
+                    std::polar(std::pow(10, db[point] / 20), degrees[point] * std::numbers::pi / 180);
+                EXPECT_LT(std::abs(read - connected), tolerance) << point;
+            }
+        }
+    };
+    for (const std::uint32_t mode : {VNA_MeasurementMode_Through, VNA_MeasurementMode_Reflection}) {
+        Configure(mode);
+        expect_sweep(0, 0);
+        rig_.Instrument().Connect({});
+        ASSERT_EQ(ReadPoint(), RC_Ok);
+        EXPECT_EQ(point_[1], floor_db);
+    }
+
+    // Open, short and load, each as it truly is: the terms come out neutral, and read a value as it is.
+    for (const auto& [standard, reflection] :
+         {std::pair{VNA_Standard_Open, 1.0}, {VNA_Standard_Short, -1.0}, {VNA_Standard_Load, 0.0}}) {
+        rig_.Instrument().Connect({.reflection = reflection});
+        ASSERT_EQ(VNA_Calibration(rig_.Handle(), standard), RC_Ok) << standard;
+    }
+    expect_sweep({0.3, -0.4}, 0.001);
+    expect_sweep(0, 0);
+    ASSERT_EQ(VNA_SaveCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+    EXPECT_THAT(ReadWholeFile(path_, CalFile_MostBytes(CalFileKind::kVnaTerms)).value(),
+                testing::StartsWith("100000\t100000\t10\t8\n100000\t0\t0\t0\t0\t1000000\t0   "));
+
+    // Terms without tracking leave no finite value at their point, of a reading of 0 least of all.
+    folder_.Write("terms.txt", "100000 100000 1 8\n100000 0 0 0 0 0 0 0 0\n");
+    ASSERT_EQ(VNA_LoadCalibrationData(rig_.Handle(), path_.c_str()), RC_Ok);
+    std::vector<double> hz(kPoints), db(kPoints), degrees(kPoints);
+    for (const double reflection : {0.0, 0.5}) {
+        rig_.Instrument().Connect({.reflection = reflection});
+        EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
+    }
 }
 
 TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
