@@ -68,12 +68,16 @@ VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* i
  * @return ::RC_OverRange with the samples, their scale, the peak and the trigger events, but with
  * `StreamInfo`, `DeviceInfo` and `DeviceState` not refreshed from the packet. With any other code there are
  * no samples: ::RC_InvalidConfiguration before IQS_Configuration(), ::RC_PacketTimeout while the trigger is
- * awaited, ::RC_PacketMismatch, an `RC_StatusBit` code, or a failure of the link. A packet whose samples are
- * not in the configured `DataFormat`, that cannot fill the configured block (for the last packet of an
- * acquisition, what is left of it), or that counts its acquisition otherwise than the configuration did
- * (`TotalSamples`, or `SamplesPerPacket` in a continuous stream), is ::RC_PacketMismatch; so `StreamInfo`
- * keeps the configured counts. So is one that says it was taken above the frequencies that the receiver can
- * be tuned to, or for which the calibration gives no finite `SampleScale`. A block whose peak is 0 has the
+ * awaited, ::RC_PacketMismatch, an `RC_StatusBit` code, or a failure of the link.
+ *
+ * `StreamInfo` is worked out from the packet: its length tells the samples that it brings, and its count
+ * the acquisition's `TotalSamples`. The last packet of a counted acquisition of several brings only what is
+ * left; its `SamplesPerPacket` and `BytesPerPacket` are then its own, and `PacketCount` is `TotalSamples`
+ * over them, rounded up. A packet whose samples are not in the configured `DataFormat`, that brings other
+ * than a full packet's samples or, as the last, what is left, or that counts its acquisition otherwise than
+ * the configuration did (`TotalSamples`, or `SamplesPerPacket` in a continuous stream), is
+ * ::RC_PacketMismatch. So is one that says it was taken above the frequencies that the receiver can be tuned
+ * to, or for which the calibration gives no finite `SampleScale`. A block whose peak is 0 has the
  * `PeakPower` of a peak of 1.
  */
 VEXO_API int32_t IQS_GetIQStream_PM1(DeviceObject** slot, IQStream* stream);
@@ -87,7 +91,8 @@ VEXO_API int32_t IQS_GetIQStream(DeviceObject** slot, void** samples, float* sca
 
 /**
  * Like IQS_GetIQStream_PM1(), but only copies the raw samples, also with ::RC_OverRange. `samples` must
- * hold the `BytesPerPacket` that IQS_Configuration() reported; a larger block is ::RC_PacketMismatch.
+ * hold the `BytesPerPacket` that IQS_Configuration() reported; a larger block is ::RC_PacketMismatch. Of
+ * the last, shorter packet of an acquisition only its own bytes are copied, and the rest is left as it was.
  */
 VEXO_API int32_t IQS_GetIQStream_Data(DeviceObject** slot, void* samples);
 

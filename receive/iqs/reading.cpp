@@ -29,7 +29,8 @@ double PeakRawPower(const IqBlock& block) {
     return block.sample_format == IQDataFormat_Int32 ? peak * 0x1p31 : peak;
 }
 
-// The rate and the sizes of a block, as its packet tells them.
+// The rate and the sizes of a block, as its packet tells them: the acquisition's samples by its count, and
+// its own by its length. The last packet of a counted acquisition of several is as short as what is left.
 Status DescribeBlock(const Packet& packet, IQS_StreamInfo& info) {
     const IqBlock& block = packet.info.iq;
     const std::uint32_t pair_bytes = BytesPerIqPair(block.sample_format);
@@ -42,20 +43,16 @@ Status DescribeBlock(const Packet& packet, IQS_StreamInfo& info) {
 }
 
 // Whether the packet brings, in its format, the block that the configuration in force announced.
-// `described` is what DescribeBlock made of it.
+// `described` is what DescribeBlock made of it, whose SamplesPerPacket are the samples that it brings.
 bool BringsPlannedBlock(const Packet& packet, const IqsState& state, const IQS_StreamInfo& described) {
     const IqBlock& block = packet.info.iq;
     const IQS_StreamInfo& planned = state.info;
     // The packet counts the samples of its acquisition: the configured total, or one packet's in a stream.
     const std::uint64_t acquisition =
         state.profile.TriggerMode == TriggerMode_Continuous ? planned.SamplesPerPacket : planned.TotalSamples;
-    if (block.sample_format != state.profile.DataFormat || block.sample_count != acquisition ||
-        described.SamplesPerPacket != planned.SamplesPerPacket) {
-        return false;
-    }
-    const std::uint64_t samples = packet.info.payload_bytes / BytesPerIqPair(block.sample_format);
-    return IsPlannedPacket(std::min<std::uint64_t>(samples, planned.SamplesPerPacket), planned.PacketCount,
-                           planned.TotalSamples, planned.SamplesPerPacket);
+    return block.sample_format == state.profile.DataFormat && block.sample_count == acquisition &&
+           IsPlannedPacket(described.SamplesPerPacket, planned.PacketCount, planned.TotalSamples,
+                           planned.SamplesPerPacket);
 }
 
 Status ReadVirtualBlock(IqsState& state, const BlockOutputs& out, IQS_StreamInfo& info) {

@@ -26,6 +26,8 @@ public:
         if (!timing_.continuous) items_left_ -= items;
 
         Packet packet = front_end_.BeginPacket(type_, route, tuning_hz);
+        // The last packet of a counted acquisition is as long as what is left, not a whole read.
+        if (items < items_per_packet_) packet.padded_bytes = 0;
         packet.state.over_range = baseband.over_range ? 1 : 0;
         packet.event_list.time_stamp = trigger_tick_;
         if (begins) packet.event_list.events.push_back({kRisingEdgeAtStart, trigger_tick_});

@@ -74,6 +74,22 @@ PacketEdit FieldEdit(PacketField field, T value) {
     return [=](sim::Bytes& packet) { SetField(packet, field, value); };
 }
 
+// Gives a packet a payload of `bytes`, cut from the end of its own or filled up with zeros, and says so in
+// both of its lengths: a packet that an instrument sent at that size.
+inline PacketEdit PayloadOf(std::size_t bytes) {
+    return [=](sim::Bytes& packet) {
+        const auto trailer = packet.end() - static_cast<std::ptrdiff_t>(sim::kTrailerBytes);
+        const std::size_t had = packet.size() - sim::kHeaderBytes - sim::kTrailerBytes;
+        if (bytes < had) {
+            packet.erase(trailer - static_cast<std::ptrdiff_t>(had - bytes), trailer);
+        } else {
+            packet.insert(trailer, bytes - had, 0);
+        }
+        SetField(packet, kPacketBytesField, static_cast<std::uint32_t>(packet.size()));
+        SetField(packet, kPayloadBytesField, static_cast<std::uint32_t>(bytes));
+    };
+}
+
 // Changes one field of a coming packet. 0 is the next.
 template <typename T>
 void EditField(Rig& rig, std::size_t packet, PacketField field, T value) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -177,11 +178,13 @@ protected:
                                            FieldEdit<std::uint64_t>(kIqSamplesField, 99),
                                            FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int8),
                                            FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int32),
-                                           FieldEdit(kPayloadBytesField, 0U),
-                                           FieldEdit(kPayloadBytesField, 396U)};
+                                           PayloadOf(0),
+                                           PayloadOf(396)};
         for (std::size_t packet = 0; packet < lies.size(); ++packet) {
             rig_.Faults().EditPacket(packet, lies[packet]);
         }
+        // The samples that a packet brings are told by its length; the header's payload count is not read.
+        EditField(rig_, lies.size(), kPayloadBytesField, 0U);
         for (std::size_t packet = 0; packet < lies.size(); ++packet) {
             block_.assign(400, 0xEE);
             EXPECT_EQ(read(), RC_PacketMismatch) << packet;
@@ -239,6 +242,52 @@ TEST_P(IqBlocks, MustCountTheConfiguredAcquisition) {
                              stream.StreamInfo.TotalBytes, stream.StreamInfo.SamplesPerPacket),
                   std::tuple(each.packets, each.read_total, 4 * each.read_total, std::uint32_t{kFull}));
     }
+}
+
+// Two full packets and 100 pairs: the last packet of the acquisition is as short as what is left, and its
+// record says so. Packets carry no index, so one exactly as short is taken for the last wherever it comes;
+// any other length is refused.
+TEST_P(IqBlocks, TheLastPacketOfAnAcquisitionBringsWhatIsLeft) {
+    constexpr std::uint32_t kFull = 16242;
+    constexpr std::uint32_t kLeft = 100;
+    constexpr std::uint64_t kTotal = 2 * kFull + kLeft;
+    mode_.profile.SampleCount = kTotal;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(std::tuple(mode_.info.PacketCount, mode_.info.SamplesPerPacket, mode_.info.BytesPerPacket),
+              std::tuple(3U, kFull, 4 * kFull));
+    rig_.Faults().EditPacket(0, PayloadOf(4 * (kFull - 1)));  // short, and not the last
+    rig_.Faults().EditPacket(5, PayloadOf(4 * (kLeft - 1)));  // shorter than what is left
+    rig_.Faults().EditPacket(8, PayloadOf(4 * (kLeft + 1)));  // longer
+    constexpr std::array kCodes{
+        RC_PacketMismatch, RC_Ok, RC_Ok, RC_Ok, RC_Ok, RC_PacketMismatch, RC_Ok, RC_Ok, RC_PacketMismatch};
+
+    IQStream stream{};
+    for (std::size_t packet = 0; packet < kCodes.size(); ++packet) {
+        SCOPED_TRACE(packet);
+        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream), kCodes[packet]);
+        if (kCodes[packet] != RC_Ok) continue;
+        const IQS_StreamInfo& info = stream.StreamInfo;
+        const std::uint32_t brought = packet % 3 == 2 ? kLeft : kFull;
+        EXPECT_EQ(std::tuple(info.TotalSamples, info.TotalBytes), std::tuple(kTotal, 4 * kTotal));
+        EXPECT_EQ(std::tuple(info.SamplesPerPacket, info.BytesPerPacket), std::tuple(brought, 4 * brought));
+        EXPECT_EQ(info.PacketCount, (kTotal + brought - 1) / brought);
+    }
+
+    // The copy brings the samples of the last packet, and leaves the rest of the block as it was.
+    rig_.Faults().EditPacket(2, [](sim::Bytes& packet) {
+        std::memset(&packet[sim::kHeaderBytes], 7, packet.size() - sim::kHeaderBytes - sim::kTrailerBytes);
+    });
+    rig_.Faults().EditPacket(5, PayloadOf(4 * kLeft - 2));  // half a pair short
+    std::vector<std::uint8_t> block(4 * kFull);
+    const auto copy = [&] {
+        block.assign(block.size(), 0xEE);
+        return IQS_GetIQStream_Data(mode_.device, block.data());
+    };
+    for (const int code : {RC_Ok, RC_Ok, RC_Ok}) ASSERT_EQ(copy(), code);
+    EXPECT_EQ(std::ranges::count(block, 7), 4 * kLeft);
+    EXPECT_EQ(std::ranges::count(block, 0xEE), 4 * (kFull - kLeft));
+    for (const int code : {RC_Ok, RC_Ok, RC_PacketMismatch}) ASSERT_EQ(copy(), code);
+    EXPECT_EQ(std::ranges::count(block, 0xEE), block.size());
 }
 
 VEXO_TEST_ON_BOTH_LINKS(IqBlocks);

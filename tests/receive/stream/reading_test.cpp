@@ -1,5 +1,6 @@
 // What the three modes do alike when they are read.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "tests/harness/allocations.hpp"
 #include "tests/harness/packet_edits.hpp"
+#include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
 
 namespace vexo::test {
@@ -40,22 +42,24 @@ std::vector<PacketEdit> ShortPackets(const Iqs&) {
             FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int8)};
 }
 
+// The power detector and the real-time spectrum count their data by the payload's size in the header.
 std::vector<PacketEdit> ShortPackets(const Det&) {
     return {FieldEdit<std::uint64_t>(kDetectorPointsField, 0),
-            FieldEdit<std::uint64_t>(kDetectorPointsField, 1)};
+            FieldEdit<std::uint64_t>(kDetectorPointsField, 1), FieldEdit(kPayloadBytesField, 0U)};
 }
 
 std::vector<PacketEdit> ShortPackets(const Rta& mode) {
     const RTA_FrameInfo& info = mode.info;
     return {FieldEdit(kPayloadBytesField, info.BytesPerPacket - info.PointsPerLine),  // a line short
-            FieldEdit(kLineBinsField, info.PointsPerLine - 2)};                       // two points short
+            FieldEdit(kLineBinsField, info.PointsPerLine - 2),                        // two points short
+            FieldEdit(kPayloadBytesField, 0U)};
 }
 
 TEST_P(StreamReading, PacketsThatCannotFillTheConfigurationAreRefused) {
     ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
         ASSERT_EQ(mode.Configure(), RC_Ok);
         std::vector<PacketEdit> edits = ShortPackets(mode);
-        edits.push_back(FieldEdit(kPayloadBytesField, 0U));
+        edits.push_back(PayloadOf(0));
         for (std::size_t packet = 0; packet < edits.size(); ++packet) {
             rig.Faults().EditPacket(packet, edits[packet]);
         }
@@ -65,6 +69,61 @@ TEST_P(StreamReading, PacketsThatCannotFillTheConfigurationAreRefused) {
         }
         EXPECT_EQ(mode.Read(), RC_Ok);
         EXPECT_EQ(mode.trigger.EventCount, 1);
+    });
+}
+
+// A counted acquisition of several packets whose last one brings less than a full packet: its items (IQ
+// pairs, points or lines), and the bytes of one.
+struct Acquisition {
+    std::uint64_t packets;
+    std::uint32_t full, left, item_bytes;
+};
+
+Acquisition AskForSeveralPackets(Rig&, Iqs& mode) {
+    mode.profile.SampleCount = 2 * 16242 + 100;
+    EXPECT_EQ(mode.Configure(), RC_Ok);
+    return {mode.info.PacketCount, mode.info.SamplesPerPacket, 100, 4};
+}
+
+Acquisition AskForSeveralPackets(Rig&, Det& mode) {
+    mode.profile.SampleCount = 2 * 16242 + 10;
+    EXPECT_EQ(mode.Configure(), RC_Ok);
+    return {mode.info.PacketCount, mode.info.PointsPerPacket, 10, 4};
+}
+
+// 10 ms are 122 lines of 81.92 us, in packets of 36.
+Acquisition AskForSeveralPackets(Rig& rig, Rta& mode) {
+    mode.profile.FrameTime = 0.01;
+    EXPECT_EQ(mode.Configure(), RC_Ok);
+    const RTA_FrameInfo& info = mode.info;
+    EXPECT_EQ(Sent<std::uint64_t>(rig, 88), 122U * 8192);
+    return {info.PacketsPerFrame, info.LinesPerPacket, 122 - 3 * 36, info.PointsPerLine};
+}
+
+// Packets carry no index, so one that is as short as the last is taken for it wherever it comes. One that
+// brings fewer items than are left, or more but not a full packet's, cannot be any packet of the acquisition.
+TEST_P(StreamReading, TheLastPacketOfSeveralBringsWhatIsLeftAndNoOtherCount) {
+    ForEachMode(GetParam(), [](Rig& rig, auto& mode) {
+        const Acquisition asked = AskForSeveralPackets(rig, mode);
+        ASSERT_EQ(asked.packets, mode.Packets());
+        ASSERT_GT(asked.packets, 1U);
+        ASSERT_LT(asked.left, asked.full);
+        const std::uint64_t last = asked.packets - 1;
+        // The first acquisition is as the instrument sends it; each later one has a packet of another count.
+        const std::array<std::pair<std::uint64_t, std::uint32_t>, 4> lies{{
+            {asked.packets, asked.left - 1},             // the first packet of the second
+            {2 * asked.packets + last, asked.left - 1},  // the last of the third
+            {3 * asked.packets + last, asked.left + 1},  // the last of the fourth
+            {4 * asked.packets, asked.left},             // the first of the fifth, taken for a last one
+        }};
+        for (const auto& [packet, items] : lies) {
+            rig.Faults().EditPacket(packet, PayloadOf(std::size_t{items} * asked.item_bytes));
+        }
+        for (std::uint64_t packet = 0; packet < 4 * asked.packets + 1; ++packet) {
+            const bool refused = std::ranges::any_of(
+                lies, [&](const auto& lie) { return lie.first == packet && lie.second != asked.left; });
+            EXPECT_EQ(mode.Read(), refused ? RC_PacketMismatch : RC_Ok) << packet;
+        }
     });
 }
 
