@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -165,6 +166,37 @@ TEST_P(ScanTest, KeepsEachRfLevelAtItsFrequencyAfterAScanThatFailedPartWay) {
         const std::size_t band = point < 3 ? 0 : point < 8 ? 1 : 2;
         EXPECT_NEAR(scan.values[point], kGeneratorDbm + TrueGainDb(rig_, band, scan.frequencies[point], 0),
                     0.02);
+    }
+}
+
+// An acquisition that measured nothing at all reads at the floor of 20 log10 of the least magnitude a float
+// holds, as a quiet sweep does; its neighbours read as ever. The scans add no correction, and a normaliser of
+// 1 takes nothing off.
+TEST_P(ScanTest, ReadsAQuietAcquisitionAtTheFloorBesideTheOthers) {
+    const auto floor_db = static_cast<float>(20 * std::log10(double{std::numeric_limits<float>::min()}));
+    for (const auto& [kind, quiet] :
+         {std::pair{Station::kIf, std::size_t{3}}, {Station::kRf, std::size_t{1}}}) {
+        SCOPED_TRACE(kind);
+        Station scan{rig_, kind};
+        ASSERT_EQ(scan.Configure(), RC_Ok);
+        rig_.Faults().EditPacket(quiet, [](sim::Bytes& bytes) {
+            std::fill(bytes.begin() + sim::kHeaderBytes, bytes.end() - sim::kTrailerBytes, 0);
+            SetField(bytes, kPeakValueField, 0.0F);
+            SetField<std::uint32_t>(bytes, kNormaliserField, 1);
+        });
+        ASSERT_EQ(scan.Read(), RC_Ok);
+        rig_.Faults().Clear();
+
+        // The IF response is told relative to its peak, which the quiet point is not.
+        const float offset_db = kind == Station::kIf ? scan.peak : 0;
+        EXPECT_NEAR(offset_db + scan.values[quiet], floor_db, 1e-3);
+        for (const std::size_t point : {quiet - 1, quiet + 1}) {
+            const double expected_db =
+                kind == Station::kIf
+                    ? kGeneratorDbm + TrueGainDb(rig_, 2, 2e9, scan.frequencies[point] - 50e6)
+                    : kGeneratorDbm + TrueGainDb(rig_, 0, scan.frequencies[point], 0);
+            EXPECT_NEAR(offset_db + scan.values[point], expected_db, 0.02) << point;
+        }
     }
 }
 
