@@ -2,9 +2,12 @@
  * @file
  * For the factory: scans that measure the receiver's own response, and the production tests.
  *
- * A scan is a receive mode like any other, and replaces the configuration before it. Its configuration fails
- * with ::RC_NotSupported, before anything is sent, for parameters that it cannot use; with
- * ::RC_BusTransferFailed; or with ::RC_DeviceNotReady or a socket code if the receiver does not start.
+ * A scan is a receive mode like any other, and replaces the configuration before it. Its configuration fails,
+ * before anything is sent, for parameters that it cannot use: the IF scan with ::RC_NotSupported for an
+ * `IFMode` outside 1 to 3; the RF and IQ scans, whose own codes name no parameter, with
+ * ::RC_InvalidConfiguration. It fails with ::RC_BusTransferFailed if the transfer size cannot be set, and
+ * with
+ * ::RC_DeviceNotReady or a socket code if the receiver does not start.
  *
  * A scan's reader takes one acquisition for each point, and gives ::RC_InvalidConfiguration unless its own
  * scan is what the receiver runs. A failed read or ::RC_StatusBit8Clear ends it at once, with the levels

@@ -138,7 +138,8 @@ VEXO_API int32_t DSP_DDC_DeInit(DSP_DDC_Config* config);
  *
  * @return ::RC_DecimationFactorInvalid for a factor outside its range, exactly 1 included. The down-converter
  * is then ready all the same, with the factor in `out`: 1 or 65536. An `OffsetFreq` or `SampleRate` that is
- * not finite is ::RC_InvalidConfiguration, with `out` and the settings before kept.
+ * not finite, which neither of the down-converter's own codes names, is ::RC_InvalidConfiguration, with `out`
+ * and the settings before kept.
  */
 VEXO_API int32_t DSP_DDC_Configuration(DspState** slot, const DSP_DDC_Config* in, DSP_DDC_Config* out);
 

@@ -9,8 +9,10 @@ namespace {
 
 constexpr std::uint32_t kRfScanTimeoutMs = 500;
 
-Status StartScan(DeviceCore& core, CalScanState& scan, std::optional<ScanPlan> plan, std::uint32_t& points) {
-    if (!plan) return RC_NotSupported;
+// `refusal` is the code for parameters that give no plan.
+Status StartScan(DeviceCore& core, CalScanState& scan, std::optional<ScanPlan> plan, Status refusal,
+                 std::uint32_t& points) {
+    if (!plan) return refusal;
     scan.plan.reset();
     Bus_ResetPacketRequests(core.bus);
     core.bus.format.packet_size = kScanPacketSize;
@@ -29,19 +31,21 @@ Status StartScan(DeviceCore& core, CalScanState& scan, std::optional<ScanPlan> p
 
 Status CAL_Configuration_IFResponse(DeviceCore& core, CalScanState& scan, const CAL_ScanParams& params,
                                     std::uint32_t& points) {
-    return StartScan(core, scan, PlanIfScan(params, core.calibration.freq_strategy), points);
+    // Only an IF mode outside its set gives no plan.
+    return StartScan(core, scan, PlanIfScan(params, core.calibration.freq_strategy), RC_NotSupported, points);
 }
 
 Status CAL_Configuration_RFResponse(DeviceCore& core, CalScanState& scan, const CAL_ScanParams& params,
                                     std::uint32_t& points) {
     VEXO_TRY(StartScan(core, scan, PlanRfScan(params, core.calibration.freq_strategy, core.traits.receiver),
-                       points));
+                       RC_InvalidConfiguration, points));
     return Bus_SetRxTimeout(core.bus, kRfScanTimeoutMs);
 }
 
 Status CAL_Configuration_IQCaliBration(DeviceCore& core, CalScanState& scan, const CAL_ScanParams& params,
                                        std::uint32_t& points) {
-    return StartScan(core, scan, PlanIqScan(params, core.calibration.freq_strategy), points);
+    return StartScan(core, scan, PlanIqScan(params, core.calibration.freq_strategy), RC_InvalidConfiguration,
+                     points);
 }
 
 Status ScanSummary::Note(Status acquisition) {

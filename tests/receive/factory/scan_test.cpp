@@ -342,10 +342,12 @@ TEST_P(ScanTest, RefusesUnusableParametersBeforeSendingAnything) {
         {Station::kIq, [](auto& params) { params.CompBandStep = 0; }},
         {Station::kIq, [](auto& params) { params.CompBandStep = 1, params.LastBand = 4; }},
     };
+    // The IF scan names its one parameter that can be outside its set; the others have no such code.
     for (const auto& [kind, spoil] : cases) {
         CAL_ScanParams params = kParams;
         spoil(params);
-        EXPECT_EQ((Station{rig_, kind}.Configure(params)), RC_NotSupported);
+        EXPECT_EQ((Station{rig_, kind}.Configure(params)),
+                  kind == Station::kIf ? RC_NotSupported : RC_InvalidConfiguration);
     }
     EXPECT_THAT(rig_.Log().Summary(), IsEmpty());
 }
