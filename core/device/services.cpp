@@ -30,7 +30,7 @@ Status Device_SetSysPowerState(Bus& bus, std::uint32_t state) {
 }
 
 Status Device_SetFanState(Bus& bus, std::uint32_t state, float temperature_celsius) {
-    if (state == FanState_Automatic && AnyNotFinite(temperature_celsius)) return RC_InvalidConfiguration;
+    if (state == FanState_Automatic && std::isnan(temperature_celsius)) return RC_InvalidConfiguration;
     return Set(bus, Device_UpdateFanState, FanThreshold(state, temperature_celsius));
 }
 

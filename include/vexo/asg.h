@@ -44,8 +44,12 @@ VEXO_API int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile);
  * in `points`. A receive mode may be running. Models 50 to 59 have one clock for both halves: once their
  * receiver has been configured, its `RefClockFreq` and `SyncMode` serve in place of the profile's.
  *
+ * An infinity is the limit on its side, as in SIG_Configuration(), except in `LevelSweepStep` and
+ * `RefClockFreq`, which have none.
+ *
  * @return ::RC_ModelNotSupported on a model without a transmitter; ::RC_InvalidConfiguration for a floating
- * field that is NaN or infinite, with nothing sent or written; else as SIG_Configuration().
+ * field that is NaN, or infinite without limits, with nothing sent or written: none of the generator's own
+ * codes fits a value that is none. Else as SIG_Configuration().
  */
 VEXO_API int32_t ASG_Configuration(DeviceObject** slot, const ASG_Profile* in, ASG_Profile* out,
                                    uint32_t* points);

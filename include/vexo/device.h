@@ -103,8 +103,8 @@ enum FanState {
 
 /**
  * Sets the fan to a ::FanState. `temperature` is for ::FanState_Automatic, in degrees Celsius from -40 to
- * 160; a finite value beyond is taken as the nearer bound, and one that is not finite is
- * ::RC_InvalidConfiguration, with nothing sent. Any other failure is ::RC_DeviceNotReady.
+ * 160; a value beyond, an infinity too, is taken as the nearer bound. A NaN is ::RC_InvalidConfiguration,
+ * with nothing sent, since no code of the fan's own names it. Any other failure is ::RC_DeviceNotReady.
  */
 VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float temperature);
 

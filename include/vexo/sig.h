@@ -89,9 +89,14 @@ VEXO_API int32_t SIG_ProfileDeInit(DeviceObject** slot, SIG_Profile* profile);
  * length of a sweep (a step below 1 counts as 1), 0 for one that runs backwards, and 1 in other modes.
  * The sizes set by SIG_UpdateHeaderTailSize() go back to 256 bytes.
  *
- * @return ::RC_InvalidConfiguration for a floating field that is NaN or infinite, with nothing sent or
- * written; ::RC_BusTransferFailed if the
- * instrument did not take the settings, with `out` and `points` written all the same.
+ * An infinity in a field that has limits is the limit on its side. The others, `LevelSweepStep`,
+ * `SampleClock`, `RefClockFreq`, `GainFactorI`, `GainFactorQ` and `CountG`, go to the instrument as they
+ * are, and must be finite.
+ *
+ * @return ::RC_InvalidConfiguration for a floating field that is NaN, or infinite without limits, with
+ * nothing sent or written: no code of the signal source's own names a value that is none. Else
+ * ::RC_BusTransferFailed if the instrument did not take the settings, with `out` and `points` written all
+ * the same.
  */
 VEXO_API int32_t SIG_Configuration(DeviceObject** slot, const SIG_Profile* in, SIG_Profile* out,
                                    uint32_t* points);

@@ -72,9 +72,12 @@ VEXO_API int32_t VNA_ProfileDeInit(DeviceObject** slot, VNA_Profile* profile);
  * meets the tone when the count is just under a power of two, and other counts give noisier readings. Where a
  * real instrument puts its tone has not been checked.
  *
- * @return ::RC_InvalidConfiguration, with nothing sent or written, for a NaN or an infinity, a grid with no
- *         points or more than ::VEXO_MAX_VNA_POINTS, or too narrow an IF bandwidth; ::RC_BusTransferFailed
- *         if the instrument did not start, as on Ethernet, with `out` and `info` written all the same.
+ * Every floating field has limits, and an infinity is the limit on its side.
+ *
+ * @return ::RC_InvalidConfiguration, with nothing sent or written, for a NaN, a grid with no points or more
+ *         than ::VEXO_MAX_VNA_POINTS, or too narrow an IF bandwidth: the analyser has no code of its own for
+ *         a profile it cannot sweep. ::RC_BusTransferFailed if the instrument did not start, as on Ethernet,
+ *         with `out` and `info` written all the same.
  */
 VEXO_API int32_t VNA_Configuration(DeviceObject** slot, const VNA_Profile* in, VNA_Profile* out,
                                    VNA_Info* info);

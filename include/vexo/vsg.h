@@ -103,7 +103,7 @@ VEXO_API int32_t VSG_UpdatePrivateParam(DeviceObject** slot, const VSG_PrivatePa
  * Applies `in` with the private parameters and reports the result in `out`, which may be the same record.
  *
  * @return ::RC_ModelNotSupported outside models 50 to 59 and 80 to 89; else as SIG_Configuration(), whose
- * refusal of a value that is NaN or infinite covers the private parameters too.
+ * rule for NaN and infinities covers the private parameters too.
  */
 VEXO_API int32_t VSG_Configuration(DeviceObject** slot, const VSG_Profile* in, VSG_Profile* out);
 

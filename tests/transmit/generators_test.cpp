@@ -123,54 +123,74 @@ TEST_P(GeneratorTest, FailuresBeneathAreReported) {
     EXPECT_THAT(configure_both(transmitter, -20), testing::Each(RC_BusTransferFailed));
 }
 
-TEST_P(GeneratorTest, AValueThatIsNotFiniteIsRefusedBeforeAnythingIsSent) {
+TEST_P(GeneratorTest, ANaNIsRefusedUnsentAndAnInfinityIsTheLimitOnItsSide) {
     TransmitRig rig(GetParam(), kZeroIfModel);
     // With the receiver configured, its clock stands in for the analog generator's.
     rig.StartReceiver([](IQS_Profile&) {});
-    rig.Log().Clear();
+    // This family's transmitter tunes from where its receiver starts, and steps no further than it tunes.
+    constexpr double kHighestHz = 6.37e9;
+    const double lowest_hz = rig.Instrument().Response().Bands().front().start_hz;
+    const double widest_step_hz = kHighestHz - lowest_hz;
 
+    using A = ASG_Profile;
     ASG_Profile analog;
     ASG_ProfileDeInit(rig.Handle(), &analog);
-    ExpectNonFiniteRefused(
+    ExpectNaNRefusedAndInfinitiesHeld<A>(
         analog,
-        {&ASG_Profile::CWFreq, &ASG_Profile::OutputLevel, &ASG_Profile::SweepStartFreq,
-         &ASG_Profile::SweepStopFreq, &ASG_Profile::SweepStepFreq, &ASG_Profile::LevelSweepStart,
-         &ASG_Profile::LevelSweepStop, &ASG_Profile::LevelSweepStep, &ASG_Profile::DwellTime,
-         &ASG_Profile::RefClockFreq},
-        [&](const ASG_Profile& in) {
-            ASG_Profile out{.CWFreq = -1};
+        {{&A::CWFreq, lowest_hz, kHighestHz},
+         {&A::OutputLevel, -100, 23},
+         {&A::SweepStartFreq, lowest_hz, kHighestHz},
+         {&A::SweepStopFreq, lowest_hz, kHighestHz},
+         {&A::SweepStepFreq, 1, widest_step_hz},
+         {&A::LevelSweepStart, -100, 23},
+         {&A::LevelSweepStop, -100, 23},
+         {&A::DwellTime, 0, 3600}},
+        {&A::LevelSweepStep, &A::RefClockFreq}, [&](const ASG_Profile& in, double A::*field) {
+            rig.Log().Clear();
+            ASG_Profile out{};
+            out.*field = kUntouched;
             std::uint32_t points = 77;
             const std::int32_t result = ASG_Configuration(rig.Handle(), &in, &out, &points);
-            EXPECT_EQ(out.CWFreq, -1);
-            EXPECT_EQ(points, 77U);
-            return result;
+            if (result == RC_InvalidConfiguration) {
+                EXPECT_EQ(points, 77U);
+            }
+            return Applied{.result = result, .written_back = out.*field, .told = AllTold(rig)};
         });
 
+    using V = VSG_Profile;
     VSG_Profile vector;
     VSG_ProfileDeInit(rig.Handle(), &vector);
-    const auto configure = [&](const VSG_Profile& in) {
-        VSG_Profile out{.CenterFreq = -1};
-        const std::int32_t result = VSG_Configuration(rig.Handle(), &in, &out);
-        EXPECT_EQ(out.CenterFreq, -1);
-        return result;
-    };
-    ExpectNonFiniteRefused(vector,
-                           {&VSG_Profile::CenterFreq, &VSG_Profile::OutputLevel, &VSG_Profile::SampleClock,
-                            &VSG_Profile::SampleWidth, &VSG_Profile::RefClockFreq},
-                           configure);
+    ExpectNaNRefusedAndInfinitiesHeld<V>(
+        vector,
+        {{&V::CenterFreq, lowest_hz, kHighestHz}, {&V::OutputLevel, -100, 23}, {&V::SampleWidth, 1, 1024}},
+        {&V::SampleClock, &V::RefClockFreq}, [&](const VSG_Profile& in, double V::*field) {
+            rig.Log().Clear();
+            VSG_Profile out{};
+            out.*field = kUntouched;
+            const std::int32_t result = VSG_Configuration(rig.Handle(), &in, &out);
+            return Applied{.result = result, .written_back = out.*field, .told = AllTold(rig)};
+        });
+
+    // These come back with none of the profile's fields.
+    using P = VSG_PrivateParam;
     VSG_PrivateParam params;
     VSG_PrivateParamDeInit(rig.Handle(), &params);
-    ExpectNonFiniteRefused(
+    ExpectNaNRefusedAndInfinitiesHeld<P>(
         params,
-        {&VSG_PrivateParam::SweepStartFreq, &VSG_PrivateParam::SweepStopFreq,
-         &VSG_PrivateParam::SweepStepFreq, &VSG_PrivateParam::LevelSweepStart,
-         &VSG_PrivateParam::LevelSweepStop, &VSG_PrivateParam::LevelSweepStep, &VSG_PrivateParam::DwellTime,
-         &VSG_PrivateParam::GainFactorI, &VSG_PrivateParam::GainFactorQ, &VSG_PrivateParam::CountG},
-        [&](const VSG_PrivateParam& private_param) {
+        {{&P::SweepStartFreq, lowest_hz, kHighestHz},
+         {&P::SweepStopFreq, lowest_hz, kHighestHz},
+         {&P::SweepStepFreq, 1, widest_step_hz},
+         {&P::LevelSweepStart, -100, 23},
+         {&P::LevelSweepStop, -100, 23},
+         {&P::DwellTime, 0, 3.6e6}},
+        {&P::LevelSweepStep, &P::GainFactorI, &P::GainFactorQ, &P::CountG},
+        [&](const VSG_PrivateParam& private_param, double P::* /*field*/) {
             EXPECT_EQ(VSG_UpdatePrivateParam(rig.Handle(), &private_param), RC_Ok);
-            return configure(vector);
+            rig.Log().Clear();
+            VSG_Profile out{};
+            const std::int32_t result = VSG_Configuration(rig.Handle(), &vector, &out);
+            return Applied{.result = result, .written_back = kUntouched, .told = AllTold(rig)};
         });
-    EXPECT_THAT(rig.Log().Transfers(), testing::IsEmpty());
 }
 
 TEST_P(GeneratorTest, TheStartAddressMustBeReadBack) {

@@ -60,11 +60,12 @@ SIG_Profile ToSigProfile(const DeviceCore& core, const ASG_Profile& profile) {
     return source;
 }
 
-// Checked here too, since the receiver's clock may stand in for the profile's.
-bool HasNonFinite(const ASG_Profile& profile) {
-    return AnyNotFinite(profile.CWFreq, profile.OutputLevel, profile.SweepStartFreq, profile.SweepStopFreq,
-                        profile.SweepStepFreq, profile.LevelSweepStart, profile.LevelSweepStop,
-                        profile.LevelSweepStep, profile.DwellTime, profile.RefClockFreq);
+// As the signal source's rule, checked here too, since the receiver's clock may stand in for the profile's.
+bool CannotBeApplied(const ASG_Profile& profile) {
+    return AnyNaN(profile.CWFreq, profile.OutputLevel, profile.SweepStartFreq, profile.SweepStopFreq,
+                  profile.SweepStepFreq, profile.LevelSweepStart, profile.LevelSweepStop,
+                  profile.DwellTime) ||
+           AnyNotFinite(profile.LevelSweepStep, profile.RefClockFreq);
 }
 
 ASG_Profile ToAsgProfile(const SIG_Profile& source) {
@@ -98,7 +99,7 @@ Status ASG_Configuration(DeviceCore& core, SigState& source, const ASG_Profile& 
                          std::uint32_t& points) {
     Bus_ExpectInterruption(core.bus);
     if (!core.traits.transmitter.generates_analogue_signals) return RC_ModelNotSupported;
-    if (HasNonFinite(in)) return RC_InvalidConfiguration;
+    if (CannotBeApplied(in)) return RC_InvalidConfiguration;
 
     const Status status = SIG_Configuration(core, source, ToSigProfile(core, in));
     if (WasApplied(status)) {

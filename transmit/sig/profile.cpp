@@ -72,11 +72,12 @@ SIG_Profile DefaultSigProfile(const TransmitterTraits& transmitter, double ref_c
     return profile;
 }
 
-bool HasNonFinite(const SIG_Profile& profile) {
-    return AnyNotFinite(profile.CWFreq, profile.SweepStartFreq, profile.SweepStopFreq, profile.SweepStepFreq,
-                        profile.OutputLevel, profile.LevelSweepStart, profile.LevelSweepStop,
-                        profile.LevelSweepStep, profile.DwellTime, profile.SampleClock, profile.SampleWidth,
-                        profile.RefClockFreq, profile.GainFactorI, profile.GainFactorQ, profile.CountG);
+bool CannotBeApplied(const SIG_Profile& profile) {
+    return AnyNaN(profile.CWFreq, profile.SweepStartFreq, profile.SweepStopFreq, profile.SweepStepFreq,
+                  profile.OutputLevel, profile.LevelSweepStart, profile.LevelSweepStop, profile.DwellTime,
+                  profile.SampleWidth) ||
+           AnyNotFinite(profile.LevelSweepStep, profile.SampleClock, profile.RefClockFreq,
+                        profile.GainFactorI, profile.GainFactorQ, profile.CountG);
 }
 
 SIG_Profile SIG_ClampProfile(SIG_Profile profile, const SigLimits& limits) {

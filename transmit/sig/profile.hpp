@@ -22,9 +22,10 @@ SigLimits SigLimitsOf(const ModelTraits& traits, double receiver_start_hz);
 // Selectors H, J and K are 0.
 SIG_Profile DefaultSigProfile(const TransmitterTraits& transmitter, double ref_clock_hz);
 
-// Whether any floating field is NaN or infinite, the sample clock too on models that do not send it:
-// the profile is reported back as applied.
-bool HasNonFinite(const SIG_Profile& profile);
+// Whether a floating field holds no value that could be applied: NaN in any of them, or an infinity in one
+// that the clamp does not hold, the sample clock too on models that do not send it, since the profile is
+// reported back as applied. An infinity that the clamp holds is the limit on its side.
+bool CannotBeApplied(const SIG_Profile& profile);
 
 SIG_Profile SIG_ClampProfile(SIG_Profile profile, const SigLimits& limits);
 

@@ -75,7 +75,7 @@ void SIG_ProfileDeInit(const DeviceCore& core, SIG_Profile& profile) {
 }
 
 Status SIG_Configuration(DeviceCore& core, SigState& source, const SIG_Profile& wanted) {
-    if (HasNonFinite(wanted)) return RC_InvalidConfiguration;
+    if (CannotBeApplied(wanted)) return RC_InvalidConfiguration;
     source.profile = HoldToLimits(core, wanted);
     source.points = SweepPoints(source.profile);
     BuildRecord(core, source);

@@ -53,7 +53,7 @@ Status StartSweep(DeviceCore& core, SigState& source, Bytes record) {
 }  // namespace
 
 Status VNA_Configuration(DeviceCore& core, SigState& source, VnaState& analyser, const VNA_Profile& wanted) {
-    if (HasNonFinite(wanted)) return RC_InvalidConfiguration;
+    if (HasNaN(wanted)) return RC_InvalidConfiguration;
     const VNA_Profile profile = VNA_ClampProfile(wanted);
     const VNA_Info sweep = DescribeSweep(profile);
     if (!Fits(profile, sweep)) return RC_InvalidConfiguration;

@@ -22,10 +22,10 @@ VNA_Profile DefaultVnaProfile(double ref_clock_hz) {
     };
 }
 
-bool HasNonFinite(const VNA_Profile& profile) {
-    return AnyNotFinite(profile.CWFreq, profile.StartFreq, profile.StopFreq, profile.StepFreq,
-                        profile.SourceLevel, profile.LevelL1, profile.LevelL2, profile.LevelL3,
-                        profile.LevelL4, profile.IFBandwidth, profile.Reserved, profile.RefClockFreq);
+bool HasNaN(const VNA_Profile& profile) {
+    return AnyNaN(profile.CWFreq, profile.StartFreq, profile.StopFreq, profile.StepFreq, profile.SourceLevel,
+                  profile.LevelL1, profile.LevelL2, profile.LevelL3, profile.LevelL4, profile.IFBandwidth,
+                  profile.Reserved, profile.RefClockFreq);
 }
 
 VNA_Profile VNA_ClampProfile(VNA_Profile profile) {

@@ -10,7 +10,8 @@ namespace vexo {
 
 VNA_Profile DefaultVnaProfile(double ref_clock_hz);
 
-bool HasNonFinite(const VNA_Profile& profile);
+// The clamp holds every floating field, an infinity too, so only NaN has no value.
+bool HasNaN(const VNA_Profile& profile);
 
 // The limits are the same on every model.
 VNA_Profile VNA_ClampProfile(VNA_Profile profile);

@@ -28,13 +28,17 @@ TEST_P(ServicesTest, SettersSendTheirParameterAndReportARefusal) {
                             "instruction 247(0)", "instruction 247(1)"));
     EXPECT_EQ(rig_.Log().LastSent(sim::kFanState), sim::Bytes(sim::kRxRecordBytes));
 
-    // A threshold that is not finite is no temperature; a fan that is on or off needs none.
+    // A NaN is no temperature, and an infinity is the bound on its side; a fan that is on or off needs none.
     rig_.Log().Clear();
-    for (const float celsius : {NAN, INFINITY, -INFINITY}) {
-        EXPECT_EQ(Device_SetFanState(device, FanState_Automatic, celsius), RC_InvalidConfiguration);
-    }
+    EXPECT_EQ(Device_SetFanState(device, FanState_Automatic, NAN), RC_InvalidConfiguration);
     EXPECT_THAT(rig_.Log().Summary(), testing::IsEmpty());
+    for (const float celsius : {INFINITY, 160.F, -INFINITY, -40.F}) {
+        EXPECT_EQ(Device_SetFanState(device, FanState_Automatic, celsius), RC_Ok) << celsius;
+    }
     EXPECT_EQ(Device_SetFanState(device, FanState_Off, NAN), RC_Ok);
+    EXPECT_THAT(rig_.Log().Summary(),
+                ElementsAre("instruction 32(20000)", "instruction 32(20000)", "instruction 32(0)",
+                            "instruction 32(0)", "instruction 32(20000)"));
 
     rig_.Faults().RefuseInstruction(sim::kFanState);
     EXPECT_EQ(Device_SetFanState(device, FanState_On, 0), RC_DeviceNotReady);

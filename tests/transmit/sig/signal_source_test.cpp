@@ -1,5 +1,7 @@
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <tuple>
 
 #include "tests/harness/records.hpp"
 #include "tests/transmit/transmit_rig.hpp"
@@ -188,26 +190,37 @@ TEST_P(SignalSourceTest, AStartIsAHandshakeWhoseEveryFailureIsOneCode) {
     expect_failure_after(6);
 }
 
-TEST_P(SignalSourceTest, AValueThatIsNotFiniteIsRefusedBeforeAnythingIsSent) {
+TEST_P(SignalSourceTest, ANaNIsRefusedUnsentAndAnInfinityIsTheLimitOnItsSide) {
+    constexpr double kMost = std::numeric_limits<double>::max();
     // One model sends its sample clock, the other reports it back only.
-    for (const std::uint16_t model : {kWidebandModel, kAnalyserModel}) {
+    for (const auto& [model, highest_hz, narrowest_bits, widest_bits] :
+         {std::tuple{kWidebandModel, 9e9, 8.0, 32768.0}, {kAnalyserModel, 6e9, 1.0, 1024.0}}) {
         TransmitRig rig(GetParam(), model);
-        ExpectNonFiniteRefused(
+        using S = SIG_Profile;
+        ExpectNaNRefusedAndInfinitiesHeld<S>(
             Defaults(rig),
-            {&SIG_Profile::CWFreq, &SIG_Profile::SweepStartFreq, &SIG_Profile::SweepStopFreq,
-             &SIG_Profile::SweepStepFreq, &SIG_Profile::OutputLevel, &SIG_Profile::LevelSweepStart,
-             &SIG_Profile::LevelSweepStop, &SIG_Profile::LevelSweepStep, &SIG_Profile::DwellTime,
-             &SIG_Profile::SampleClock, &SIG_Profile::SampleWidth, &SIG_Profile::RefClockFreq,
-             &SIG_Profile::GainFactorI, &SIG_Profile::GainFactorQ, &SIG_Profile::CountG},
-            [&](const SIG_Profile& in) {
-                SIG_Profile out{.CWFreq = -1};
+            {{&S::CWFreq, 1000, highest_hz},
+             {&S::SweepStartFreq, 1000, highest_hz},
+             {&S::SweepStopFreq, 1000, highest_hz},
+             {&S::SweepStepFreq, -kMost, kMost},
+             {&S::OutputLevel, -127, 30},
+             {&S::LevelSweepStart, -127, 30},
+             {&S::LevelSweepStop, -127, 30},
+             {&S::DwellTime, 0, 3.6e6},
+             {&S::SampleWidth, narrowest_bits, widest_bits}},
+            {&S::LevelSweepStep, &S::SampleClock, &S::RefClockFreq, &S::GainFactorI, &S::GainFactorQ,
+             &S::CountG},
+            [&](const SIG_Profile& in, double S::*field) {
+                rig.Log().Clear();
+                SIG_Profile out{};
+                out.*field = kUntouched;
                 std::uint32_t points = 77;
                 const std::int32_t result = SIG_Configuration(rig.Handle(), &in, &out, &points);
-                EXPECT_EQ(out.CWFreq, -1);
-                EXPECT_EQ(points, 77U);
-                return result;
+                if (result == RC_InvalidConfiguration) {
+                    EXPECT_EQ(points, 77U);
+                }
+                return Applied{.result = result, .written_back = out.*field, .told = AllTold(rig)};
             });
-        EXPECT_THAT(rig.Log().Transfers(), IsEmpty());
     }
 }
 

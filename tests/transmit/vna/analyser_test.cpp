@@ -143,26 +143,42 @@ TEST_P(AnalyserTest, WhatCannotBeSweptIsRefusedUnsent) {
         profile_.*field = value;
         EXPECT_EQ(Apply(), RC_InvalidConfiguration) << value;
     }
-    VNA_ProfileDeInit(rig_.Handle(), &profile_);
-    ExpectNonFiniteRefused(profile_,
-                           {&VNA_Profile::CWFreq, &VNA_Profile::StartFreq, &VNA_Profile::StopFreq,
-                            &VNA_Profile::StepFreq, &VNA_Profile::SourceLevel, &VNA_Profile::LevelL1,
-                            &VNA_Profile::LevelL2, &VNA_Profile::LevelL3, &VNA_Profile::LevelL4,
-                            &VNA_Profile::IFBandwidth, &VNA_Profile::Reserved, &VNA_Profile::RefClockFreq},
-                           [&](const VNA_Profile& in) {
-                               VNA_Profile out{.CWFreq = -1};
-                               const std::int32_t result =
-                                   VNA_Configuration(rig_.Handle(), &in, &out, &info_);
-                               EXPECT_EQ(out.CWFreq, -1);
-                               EXPECT_EQ(info_.Points, 0);
-                               return result;
-                           });
     EXPECT_THAT(rig_.Log().Transfers(), testing::IsEmpty());
 
     VNA_ProfileDeInit(rig_.Handle(), &profile_);
     profile_.StepFreq = 99'901;
     EXPECT_EQ(Apply(), RC_Ok);
     EXPECT_EQ(info_.Points, VEXO_MAX_VNA_POINTS);
+}
+
+TEST_P(AnalyserTest, ANaNIsRefusedUnsentAndAnInfinityIsTheLimitOnItsSide) {
+    using V = VNA_Profile;
+    // Some limits give no sweep, and an infinity on their side must give none either.
+    ExpectNaNRefusedAndInfinitiesHeld<V>(
+        profile_,
+        {{&V::CWFreq, 1000, 6e9},
+         {&V::StartFreq, 1000, 6e9},
+         {&V::StopFreq, 1000, 6e9},
+         {&V::StepFreq, 1000, 6e9},
+         {&V::SourceLevel, -127, 30},
+         {&V::LevelL1, -127, 30},
+         {&V::LevelL2, 30, 30},
+         {&V::LevelL3, 30, 30},
+         {&V::LevelL4, -100, 30},
+         {&V::IFBandwidth, 1, 1e7},
+         {&V::Reserved, 0, 1e5},
+         {&V::RefClockFreq, 1e7, 1e8}},
+        {}, [&](const VNA_Profile& in, double V::*field) {
+            rig_.Log().Clear();
+            VNA_Profile out{};
+            out.*field = kUntouched;
+            info_ = {};
+            const std::int32_t result = VNA_Configuration(rig_.Handle(), &in, &out, &info_);
+            if (result == RC_InvalidConfiguration) {
+                EXPECT_EQ(info_.Points, 0);
+            }
+            return Applied{.result = result, .written_back = out.*field, .told = AllTold(rig_)};
+        });
 }
 
 TEST_P(AnalyserTest, ReadsTrueAfterCalibrationAndAfterSaveReopenAndLoad) {
