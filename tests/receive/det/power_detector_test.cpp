@@ -65,18 +65,21 @@ TEST_F(PowerDetector, ZeroBecomesOneAndSurplusPointsAreRefused) {
 
 constexpr PacketField kPeakField = InTrailer(0x48);
 
-// In a point or in the peak.
+// In an early point, in the last point or in the peak.
 TEST_F(PowerDetector, APowerThatIsNoNumberIsRefused) {
-    mode_.profile.SampleCount = 50;
+    constexpr std::uint64_t kPoints = 50;
+    mode_.profile.SampleCount = kPoints;
     const std::array kBad{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity()};
-    for (std::size_t packet = 0; packet < kBad.size(); ++packet) {
-        EditField(rig_, packet, InPayload(4 * (packet + 10)), kBad[packet]);
-        EditField(rig_, packet + kBad.size(), kPeakField, kBad[packet]);
+    const std::array kPlaces{InPayload(4 * 10), InPayload(4 * (kPoints - 1)), kPeakField};
+    for (std::size_t place = 0; place < kPlaces.size(); ++place) {
+        for (std::size_t bad = 0; bad < kBad.size(); ++bad) {
+            EditField(rig_, place * kBad.size() + bad, kPlaces[place], kBad[bad]);
+        }
     }
     ASSERT_EQ(mode_.Configure(), RC_Ok);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const float bad : kBad) EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << bad << " " << pass;
+    for (std::size_t packet = 0; packet < kPlaces.size() * kBad.size(); ++packet) {
+        EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << packet;
     }
     ASSERT_EQ(mode_.Read(), RC_Ok);
     EXPECT_EQ(mode_.trigger.EventCount, 1);

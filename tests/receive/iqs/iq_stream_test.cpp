@@ -130,16 +130,22 @@ TEST_F(IqStream, OverRangeDeliversSamplesButNoState) {
     EXPECT_EQ(stream_.DeviceInfo.UID, 0U);
 }
 
-// A block of zeros has no peak power whose logarithm exists: it reads as a peak of 1 does.
+// A block of zeros has no peak power whose logarithm exists: it reads as a peak of 1 does, in each format.
+// An int32 packet counts its peak in units of 2^31.
 TEST_F(IqStream, APeakOf0HasTheLevelOf1) {
     constexpr PacketField kIqPeakField = InTrailer(0x44);
-    EditField(rig_, 0, kIqPeakField, 0U);
-    EditField(rig_, 1, kIqPeakField, 1U);
-    ASSERT_EQ(mode_.Configure(), RC_Ok);
-    for (int packet = 0; packet < 2; ++packet) {
-        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
-        const double scale = stream_.SampleScale;
-        EXPECT_NEAR(stream_.PeakPower, 10 * std::log10(20 * scale * scale), 1e-4) << packet;
+    for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32, IQDataFormat_Int8}) {
+        SCOPED_TRACE(format);
+        mode_.profile.DataFormat = format;
+        ASSERT_EQ(mode_.Configure(), RC_Ok);
+        EditField(rig_, 0, kIqPeakField, 0U);
+        EditField(rig_, 1, kIqPeakField, 1U);
+        const double unit = format == IQDataFormat_Int32 ? 0x1p31 : 1;
+        for (int packet = 0; packet < 2; ++packet) {
+            ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream_), RC_Ok);
+            const double scale = stream_.SampleScale;
+            EXPECT_NEAR(stream_.PeakPower, 10 * std::log10(20 * unit * scale * scale), 1e-4) << packet;
+        }
     }
 }
 

@@ -1,5 +1,11 @@
+#include <array>
+#include <cmath>
 #include <numeric>
+#include <regex>
+#include <sstream>
+#include <string>
 
+#include "simulator/receiver/cal_files.hpp"
 #include "tests/harness/packet_edits.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
@@ -193,6 +199,41 @@ TEST_F(RealTimeSpectrum, RefusesPacketsOfAnotherShape) {
     EXPECT_EQ(mode_.plot.FrameIndex, 0U);
 }
 
+// An RF calibration that is far off at every fine point, with a compensation as large, puts the level of
+// code 0 beyond what a float holds. Then every packet at that temperature is refused, not only the first,
+// which worked the level out, and no read hands it over.
+TEST_F(RealTimeSpectrum, ALevelOffsetThatIsNoNumberRefusesEveryPacketUntilItIsOne) {
+    std::istringstream lines(sim::RfCalText(rig_.Instrument().Response()));
+    std::string text;
+    bool fine_values = false;
+    for (std::string line; std::getline(lines, line);) {
+        fine_values = (fine_values || line.starts_with("*FineValues")) && !line.starts_with("*CoarseValues");
+        if (fine_values && !line.starts_with("*FineValues") && !line.starts_with("*Temperature")) {
+            line = std::regex_replace(line, std::regex("-?[0-9][0-9.e+-]*"), "3e38");
+        }
+        text += line + "\n";
+    }
+    rig_.WriteCalFile("rfacal", text);
+    rig_.Reopen();
+    const std::array<double, 2> frequencies_hz{1e8, 6e9};
+    const std::array<float, 2> compensation_db{3e38F, 3e38F};
+    ASSERT_EQ(
+        Devcie_SetFreqResponseCompensation(mode_.device, 1, frequencies_hz.data(), compensation_db.data(), 2),
+        RC_Ok);
+
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    for (int packet = 0; packet < 3; ++packet) {
+        mode_.plot.LevelOffset = 7;
+        EXPECT_EQ(mode_.Read(), RC_PacketMismatch) << packet;
+        EXPECT_EQ(mode_.plot.LevelOffset, 7) << packet;
+    }
+    ASSERT_EQ(Devcie_SetFreqResponseCompensation(mode_.device, 0, nullptr, nullptr, 0), RC_Ok);
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(mode_.Read(), RC_Ok);
+    EXPECT_TRUE(std::isfinite(mode_.plot.LevelOffset));
+    EXPECT_EQ(mode_.plot.FrameIndex, 0U);
+}
+
 class SpectrumMask : public RealTimeSpectrum {
 protected:
     static constexpr std::size_t kBins = 1664;
@@ -251,6 +292,9 @@ TEST_F(SpectrumMask, RefusesWhatItCannotDraw) {
     EXPECT_EQ(Set({1e9}, {0}), RC_Ok);
     EXPECT_EQ(Set({1.01e9, 1e9}, {0, 0}), RC_NotSupported);
     EXPECT_EQ(Set({1e9, NAN}, {0, 0}), RC_InvalidConfiguration);
+    for (const float level : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_EQ(Set({1e9, 1.001e9, 1.002e9}, {0, 0, level}), RC_InvalidConfiguration) << level;
+    }
     rig_.Faults().RefuseQuery(sim::kDeviceStateRegister, {.times = 1});
     EXPECT_EQ(Set({1e9}, {0}), RC_BusTransferFailed);
     ASSERT_EQ(Iqs(rig_).Configure(), RC_Ok);
