@@ -124,13 +124,16 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
 /**
  * Measures the reference clock against `count` pulses that come `interval` seconds apart. They are taken from
  * trigger source 9 if `trigger_select` is 1, and else from the trigger input. `*ref_clock` is 10 MHz for an
- * exact clock. With `write` 1 it becomes the default `RefClockFreq`, in the instrument's own RF file too.
+ * exact clock. With `write` 1 it becomes the default `RefClockFreq`, in the instrument's own RF file too, if
+ * it lies within 9,999,000 and 10,001,000 Hz, the range that an open takes.
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *
- * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive and finite, a code
- * of IQS_Configuration() or IQS_GetIQStream_PM1(), or ::RC_RFCalFileMissing, with the result delivered, if
- * the file could not be written.
+ * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive and finite, or so
+ * short that the clock comes out infinite; a code of IQS_Configuration() or IQS_GetIQStream_PM1(), and
+ * ::RC_PacketMismatch if a pulse's time stamp is not later than the one before. With the result delivered:
+ * ::RC_RFCalFileMissing if the file could not be written, and ::RC_InvalidConfiguration, with the file and
+ * the default kept, for a clock beyond that range, which no code of the measurement's own names.
  */
 VEXO_API int32_t Device_CalibrateRefClock(DeviceObject** slot, uint32_t trigger_select, double interval,
                                           uint64_t count, int8_t write, double* ref_clock);

@@ -1,5 +1,7 @@
 // Procedures that wait for pulses from outside.
 
+#include <cmath>
+
 #include "core/calibration/rf_file.hpp"
 #include "dsp/samples.hpp"
 #include "receive/iqs/procedures.hpp"
@@ -26,13 +28,20 @@ Status AwaitPulse(DeviceCore& core, IqsState& state, TriggerInfo& trigger) {
     return IQS_GetIQStream(core, state, samples, scale, trigger, aux);
 }
 
+// Pulses of a train come each later than the one before. Time stamps that stand still or run back tell of
+// none, and give no clock.
 Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_t pulses,
                                  std::uint64_t& ticks) {
-    TriggerInfo first{};
-    TriggerInfo last{};
-    VEXO_TRY(AwaitPulse(core, state, first));
-    for (std::uint64_t pulse = 1; pulse < pulses; ++pulse) VEXO_TRY(AwaitPulse(core, state, last));
-    ticks = last.TimeStamp - first.TimeStamp;
+    TriggerInfo pulse{};
+    VEXO_TRY(AwaitPulse(core, state, pulse));
+    const std::uint64_t first = pulse.TimeStamp;
+    std::uint64_t previous = first;
+    for (std::uint64_t count = 1; count < pulses; ++count) {
+        VEXO_TRY(AwaitPulse(core, state, pulse));
+        if (pulse.TimeStamp <= previous) return RC_PacketMismatch;
+        previous = pulse.TimeStamp;
+    }
+    ticks = previous - first;
     return RC_Ok;
 }
 
@@ -66,12 +75,18 @@ Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const Referen
 
     const double tick_rate_hz =
         static_cast<double>(ticks) / static_cast<double>(pulses.count - 1) / pulses.interval_s;
-    ref_clock_hz =
+    const double measured_hz =
         tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz);
+    // An interval so short that the clock comes out infinite.
+    if (!std::isfinite(measured_hz)) return RC_NotSupported;
+    ref_clock_hz = measured_hz;
     if (!store) return RC_Ok;
 
-    VEXO_TRY(CalFile_WriteRefClkFreq(core.cal_files, ref_clock_hz));
-    core.calibration.ref_clock_hz = kRefClockRangeHz.Clamp(ref_clock_hz);
+    // Only what the next open takes as it stands is kept: a clock beyond that is a wrong interval or a broken
+    // oscillator, and the file keeps the one before.
+    if (!kRefClockRangeHz.Contains(measured_hz)) return RC_InvalidConfiguration;
+    VEXO_TRY(CalFile_WriteRefClkFreq(core.cal_files, measured_hz));
+    core.calibration.ref_clock_hz = measured_hz;
     return RC_Ok;
 }
 

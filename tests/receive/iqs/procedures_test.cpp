@@ -86,27 +86,78 @@ VEXO_TEST_ON_BOTH_LINKS(SelfTest);
 
 using ExternalTiming = OpenDeviceTest;
 
+Status CalibrateRefClock(Rig& rig, double interval_s, std::uint64_t count, std::int8_t write, double& hz) {
+    return ::Device_CalibrateRefClock(rig.Handle(), 0, interval_s, count, write, &hz);
+}
+
 TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
     rig_.Instrument().SetScene({.pulse_period_s = 0.5, .clock_error_ppm = 2.5});
     double measured_hz = 0;
-    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 5, 0, &measured_hz), RC_Ok);
+    ASSERT_EQ(CalibrateRefClock(rig_, 0.5, 5, 0, measured_hz), RC_Ok);
     EXPECT_NEAR(measured_hz, 10'000'025, 0.05);
     EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 10e6);
 
-    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 3, 1, &measured_hz), RC_Ok);
+    ASSERT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_Ok);
     rig_.Reopen();
     EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
 
-    // A wrong interval moves the default no further than the next open would.
-    ASSERT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 1, 3, 1, &measured_hz), RC_Ok);
-    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 9'999'000);
+    // A wrong interval gives a clock that no open takes as it stands. It is told, but not kept.
+    ASSERT_EQ(CalibrateRefClock(rig_, 1, 3, 0, measured_hz), RC_Ok);
+    EXPECT_NEAR(measured_hz, 5'000'012.5, 0.05);
+    measured_hz = 0;
+    EXPECT_EQ(CalibrateRefClock(rig_, 1, 3, 1, measured_hz), RC_InvalidConfiguration);
+    EXPECT_NEAR(measured_hz, 5'000'012.5, 0.05);
+    EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
 
-    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0.5, 1, 0, &measured_hz), RC_NotSupported);
-    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, 0, 5, 0, &measured_hz), RC_NotSupported);
-    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, NAN, 5, 0, &measured_hz), RC_NotSupported);
-    EXPECT_EQ(::Device_CalibrateRefClock(rig_.Handle(), 0, INFINITY, 5, 1, &measured_hz), RC_NotSupported);
+    measured_hz = -1;
+    for (const double interval_s : {0.5, 0.0, double{NAN}, double{INFINITY}, 5e-324}) {
+        const std::uint64_t count = interval_s == 0.5 ? 1 : 5;
+        EXPECT_EQ(CalibrateRefClock(rig_, interval_s, count, 1, measured_hz), RC_NotSupported) << interval_s;
+    }
+    EXPECT_EQ(measured_hz, -1);
     rig_.Reopen();
-    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 9'999'000);
+    EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, 10'000'025, 0.1);
+}
+
+TEST_P(ExternalTiming, AClockJustWithinTheRangeIsKeptAndOneJustBeyondIsNot) {
+    double kept_hz = 10e6;
+    for (const auto& [error_ppm, kept] :
+         {std::pair{99.9, true}, {100.1, false}, {-99.9, true}, {-100.1, false}}) {
+        rig_.Instrument().SetScene({.pulse_period_s = 0.5, .clock_error_ppm = error_ppm});
+        double measured_hz = 0;
+        EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), kept ? RC_Ok : RC_InvalidConfiguration);
+        EXPECT_NEAR(measured_hz, 10e6 + 10 * error_ppm, 0.05) << error_ppm;
+        if (kept) kept_hz = measured_hz;
+        rig_.Reopen();
+        EXPECT_NEAR(Iqs(rig_).profile.RefClockFreq, kept_hz, 0.001) << error_ppm;
+    }
+}
+
+TEST_P(ExternalTiming, PulsesWhoseTimeStampsDoNotAdvanceGiveNoClock) {
+    rig_.Instrument().SetScene({.pulse_period_s = 0.5});
+    constexpr PacketField kTimeStampField = InTrailer(0xC8);
+    const auto stamp = [&](std::initializer_list<std::uint64_t> stamps) {
+        rig_.Faults().Clear();
+        std::size_t packet = 0;
+        for (const std::uint64_t ticks : stamps) EditField(rig_, packet++, kTimeStampField, ticks);
+    };
+    double measured_hz = -1;
+    // Standing still at the second pulse or at the last, and running back.
+    for (const auto& stamps : {std::array<std::uint64_t, 3>{1000, 1000, 3000},
+                               {1000, 2000, 2000},
+                               {3000, 2000, 4000},
+                               {1000, 0, 1}}) {
+        stamp({stamps[0], stamps[1], stamps[2]});
+        EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_PacketMismatch) << stamps[1];
+        EXPECT_EQ(measured_hz, -1);
+    }
+    // A tick is a step: a clock far too slow, told but not kept.
+    stamp({1000, 1001, 1002});
+    EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_InvalidConfiguration);
+    EXPECT_GT(measured_hz, 0);
+    EXPECT_LT(measured_hz, 1);
+    rig_.Reopen();
+    EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 10e6);
 }
 
 TEST_P(ExternalTiming, SyncWaitsForTheTenthReadAndNoLonger) {
