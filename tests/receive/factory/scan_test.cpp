@@ -172,6 +172,27 @@ TEST_P(ScanTest, KeepsEachRfLevelAtItsFrequencyAfterAScanThatFailedPartWay) {
 // An acquisition that measured nothing at all reads at the floor of 20 log10 of the least magnitude a float
 // holds, as a quiet sweep does; its neighbours read as ever. The scans add no correction, and a normaliser of
 // 1 takes nothing off.
+// The scan after one that failed begins where the instrument is, yet puts each level at its own offset.
+TEST_P(ScanTest, KeepsEachIfLevelAtItsOffsetAfterAScanThatFailedPartWay) {
+    constexpr double kStepHz = 195'312;
+    Station scan{rig_, Station::kIf};
+    ASSERT_EQ(scan.Configure(), RC_Ok);
+    EditField<std::uint32_t>(rig_, 1, kTrailerSyncField, 0);
+    ASSERT_EQ(scan.Read(), RC_PacketMismatch);
+    ASSERT_EQ(scan.Read(), RC_Ok);  // it begins with the third point, and wraps round to the second
+
+    EXPECT_EQ(std::ranges::max(scan.values), 0);
+    for (std::size_t point = 0; point < scan.values.size(); ++point) {
+        const double above_first_hz = static_cast<double>(point) * kStepHz;
+        ASSERT_EQ(scan.frequencies[point], above_first_hz) << point;
+        // The outermost points fall beside the bins that an acquisition keeps.
+        if (point < 2 || point == 511) continue;
+        ASSERT_NEAR(scan.peak + scan.values[point],
+                    kGeneratorDbm + TrueGainDb(rig_, 2, 2e9, above_first_hz - 50e6), 0.02)
+            << point;
+    }
+}
+
 TEST_P(ScanTest, ReadsAQuietAcquisitionAtTheFloorBesideTheOthers) {
     const auto floor_db = static_cast<float>(20 * std::log10(double{std::numeric_limits<float>::min()}));
     for (const auto& [kind, quiet] :
