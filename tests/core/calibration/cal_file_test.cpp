@@ -197,6 +197,58 @@ TEST(CalFile, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
     EXPECT_EQ(first_line, "A receiver");
 }
 
+// A file at the most bytes of its kind, its text followed by zeros that take no room, loads as the device's
+// own; one byte more and it is refused, and the generic file is not taken in its place.
+TEST(CalFile, OneAsLargeAsItsKindCanBeLoadsAndOneByteMoreIsRefused) {
+    constexpr std::uintmax_t kKiB = 1024;
+    constexpr std::uintmax_t kMiB = 1024 * kKiB;
+    const ScratchDirectory folder;
+    const CalFileLocation location{folder.Path(), 56, 7};
+    ReceiverCalibration receiver;
+    VnaCalData vna;
+    TxlCalData levels;
+    CorrectionTable correction;
+    const std::string terms = "1000 1000 1 8\n1000 1 2 3 4 5 6 7 8\n";
+
+    const struct {
+        CalFileKind kind;
+        std::uintmax_t most_bytes;
+        std::string text;
+        std::function<Status()> load;
+        Status refused;
+    } kinds[] = {
+        {CalFileKind::kRf, 256 * kMiB, RfFile(), [&] { return CalFile_LoadRFACal(location, receiver); },
+         RC_RFCalFileMissing},
+        {CalFileKind::kIf, 64 * kMiB, IfFile(), [&] { return CalFile_LoadIFACal(location, {}, receiver); },
+         RC_IFCalFileMissing},
+        {CalFileKind::kIq, 16 * kMiB, "*Points\t1\n*Temperatures\t0\n#Hz\n2e9\n",
+         [&] { return CalFile_LoadIQCal(location, true, receiver); }, RC_IQCalFileMissing},
+        {CalFileKind::kVnaKit, 4 * kMiB, terms, [&] { return CalFile_LoadVCK(location, vna); },
+         RC_VCKCalFileMissing},
+        {CalFileKind::kVnaTerms, 4 * kMiB, terms, [&] { return CalFile_LoadVCR(location, vna); },
+         RC_VCRCalFileMissing},
+        {CalFileKind::kTxLevel, 64 * kMiB, "*\n1 1 1 1 1\n-20\n2000\n100 100 1 0\n100 1 2 3 4\n",
+         [&] { return CalFile_LoadTXLCal(location, levels); }, RC_TxLevelCalFileMissing},
+        // Only ever looked for under the generic UID, so its own code is that of any file found.
+        {CalFileKind::kCorrection, 64 * kKiB, "Clock\t5\nRecords\t1\n#\n1 2 3 4 5 6 7 8 9\n",
+         [&] { return CalFile_LoadCorrection(location, correction); }, RC_IFCalFileMissing},
+    };
+    for (const auto& [kind, most_bytes, text, load, refused] : kinds) {
+        const CalFileLocation where = kind == CalFileKind::kCorrection ? location.Generic() : location;
+        const std::string name = CalFile_GetPath(where, kind).filename();
+        SCOPED_TRACE(name);
+        folder.Write(CalFile_GetPath(location.Generic(), kind).filename(), text);
+
+        folder.WriteSparse(name, text, most_bytes);
+        EXPECT_EQ(load(), RC_Ok);
+        folder.WriteSparse(name, text, most_bytes + 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(), refused);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    testing::HasSubstr("is larger than any such file"));
+    }
+}
+
 TEST(CalFile, RewritingTheClockLeavesEveryOtherByte) {
     const ScratchDirectory folder;
     const CalFileLocation location{folder.Path(), 23, 1};

@@ -36,6 +36,24 @@ TEST_P(FirmwareExportsTest, NeedAnInstrumentAndAnImageFitToSend) {
         }
         EXPECT_EQ(rig.Run(update, rig.Save(ImageOf(1)).c_str()), RC_Failed);
     }
+
+    // An image as large as its loader takes is read and goes on to the instrument, which here is missing; a
+    // byte more and it is refused. Both take no room.
+    constexpr std::uintmax_t kMiB = 1 << 20;
+    const std::pair<std::int32_t (*)(std::uint32_t, const char*), std::uintmax_t> bounds[] = {
+        {Device_MCUFirmwareUpdate, 16 * kMiB},
+        {Device_FPGAFirmwareUpdate, 64 * kMiB},
+        {Device_GNSSFirmwareUpdate, 16 * kMiB},
+    };
+    for (const auto& [update, most_bytes] : bounds) {
+        SCOPED_TRACE(most_bytes);
+        UpdateRig rig;
+        rig.Unplug();
+        const std::string largest = rig.folder.WriteSparse("largest.bin", "image", most_bytes);
+        const std::string larger = rig.folder.WriteSparse("larger.bin", "image", most_bytes + 1);
+        EXPECT_EQ(rig.Run(update, largest.c_str()), RC_Failed);
+        EXPECT_EQ(rig.Run(update, larger.c_str()), RC_FirmwareFileOpenFailed);
+    }
     for (const auto update :
          {Device_MCUFirmwareUpdate, Device_FPGAFirmwareUpdate, Device_GNSSFirmwareUpdate}) {
         UpdateRig rig;

@@ -193,6 +193,30 @@ TEST_P(DownloadTest, AFileThatNoWavFileCanBeIsRefusedAtOnce) {
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
+// The chunks before the data, here the header and a list of text, may fill the first MiB of the file, so
+// that the data chunk begins right after it; one byte more and the file is refused unsent.
+TEST_P(DownloadTest, ChunksBeforeTheDataMayFillTheFirstMiBAndNoMore) {
+    constexpr std::uint32_t kMiB = 1 << 20;
+    const Words samples = Waveform(4096);
+    const auto write = [&](std::uint32_t list_bytes) {
+        return folder_.Write("listed.wav", "RIFF....WAVEfmt " +
+                                               AsText({16, 0x20001, 48000, 192000, 0x100004}) + "LIST" +
+                                               AsText({list_bytes}) + std::string(list_bytes, 't') + "data" +
+                                               AsText({4 * 4096}) + AsText(samples));
+    };
+    Configure(false, 8, 0);
+    // A header of 36 bytes and the list's head of 8.
+    ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), write(kMiB - 44).c_str(), &record_), RC_Ok);
+    EXPECT_EQ(record_.DataBytes, 4U * 4096);
+    EXPECT_EQ(Memory(0, 4095), samples);
+
+    Configure(false, 8, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(kMiB - 43).c_str(), &record_), RC_Failed);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("listed.wav"));
+    EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
+}
+
 TEST_P(DownloadTest, TheFirstFailedTransferEndsADownloadAndStillCounts) {
     Configure(false, 8, 0);
     const std::string path = WriteWav("a.wav", Waveform(4 * 4096));
