@@ -44,12 +44,12 @@ VEXO_API int32_t IQS_EZProfileDeInit(DeviceObject** slot, IQS_EZProfile* profile
  * which may be `in`, says what was applied, and `info` how the samples will arrive.
  *
  * On the virtual bus this only sets up a synthetic tone of `SampleCount` int16 or int32 samples, at most
- * 2^24 of them, and writes nothing but `info->SamplesPerPacket`.
+ * 2^24 of them (more is ::RC_InvalidConfiguration), and writes nothing but `info->SamplesPerPacket`.
  *
- * @return ::RC_InvalidConfiguration for a NaN, or on a model without a receiver. ::RC_NotSupported, with
- * nothing sent, when the calibration offers no gain state for the reference level.
- * ::RC_BusTransferFailed, ::RC_DeviceNotReady or a socket code if the instrument did not take the profile;
- * configure again before reading.
+ * @return ::RC_InvalidConfiguration for a NaN, on a model without a receiver, or, with no record sent, when
+ * the calibration offers no gain state for the reference level: a profile that the instrument cannot run,
+ * for which it has no code of its own. ::RC_BusTransferFailed, ::RC_DeviceNotReady or a socket code if the
+ * instrument did not take the profile; configure again before reading.
  */
 VEXO_API int32_t IQS_Configuration(DeviceObject** slot, const IQS_Profile* in, IQS_Profile* out,
                                    IQS_StreamInfo* info);

@@ -173,8 +173,9 @@ VEXO_API int32_t RTA_GetRealTimeSpectrum_Raw(DeviceObject** slot, uint8_t* spect
  * `mask_frequencies` and `mask_levels` receive one value for each FFT bin from the first point to the last.
  * `FFTSize` values are always enough.
  *
- * @return ::RC_NotSupported for no points or points out of order. ::RC_InvalidConfiguration for a NaN or an
- * infinite level, or unless the real-time spectrum is the mode configured last.
+ * @return the code of sending the mask, or ::RC_InvalidConfiguration, with nothing sent, for no points,
+ * points out of order, a NaN or an infinite level, or unless the real-time spectrum is the mode configured
+ * last. The instrument has no code of its own for a mask that cannot be drawn.
  */
 VEXO_API int32_t RTA_SpectrumMaskTrigger_SetMask(DeviceObject** slot, uint32_t count,
                                                  const double* frequencies, const float* levels,

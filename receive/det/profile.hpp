@@ -11,7 +11,7 @@ void DET_ProfileDeInit(const DeviceCore& core, DET_Profile& profile);
 void DET_ClampProfile(const DeviceCore& core, DET_Profile& profile);
 
 // Takes a profile from ResolveProfile, and gives it the values that the record ends up with.
-// Fails like SelectGain.
+// Fails like WriteStreamFields.
 [[nodiscard]] Status DET_BuildHardwareConfig(const DeviceCore& core, DET_Profile& profile,
                                              RxHardwareConfig& record, DET_Info& info);
 

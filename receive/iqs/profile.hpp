@@ -12,7 +12,7 @@ void IQS_ProfileDeInit(const DeviceCore& core, IQS_Profile& profile);
 void IQS_ClampProfile(const DeviceCore& core, IQS_Profile& profile);
 
 // Takes a profile from ResolveProfile, and gives it the values that the record ends up with. Writes all of
-// `info` but its rates. Fails like SelectGain.
+// `info` but its rates. Fails like WriteStreamFields.
 [[nodiscard]] Status IQS_BuildHardwareConfig(const DeviceCore& core, IQS_Profile& profile,
                                              RxHardwareConfig& record, IQS_StreamInfo& info);
 

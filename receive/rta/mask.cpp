@@ -37,7 +37,8 @@ Status CheckMaskPoints(std::span<const double> frequencies_hz, std::span<const f
         !std::ranges::all_of(levels_dbm, [](float level) { return std::isfinite(level); })) {
         return RC_InvalidConfiguration;
     }
-    return frequencies_hz.empty() || !std::ranges::is_sorted(frequencies_hz) ? RC_NotSupported : RC_Ok;
+    return frequencies_hz.empty() || !std::ranges::is_sorted(frequencies_hz) ? RC_InvalidConfiguration
+                                                                             : RC_Ok;
 }
 
 SpectrumMask DrawMask(const RxHardwareConfig& record, std::span<const double> frequencies_hz,

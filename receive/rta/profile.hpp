@@ -16,7 +16,7 @@ void RTA_ProfileDeInit(const DeviceCore& core, RTA_Profile& profile);
 void RTA_ClampProfile(const DeviceCore& core, RTA_Profile& profile);
 
 // Takes a profile from ResolveProfile, and gives it the values that the record ends up with. The record
-// still lacks its temperature slope. Fails like SelectGain.
+// still lacks its temperature slope. Fails like WriteStreamFields.
 [[nodiscard]] Status RTA_BuildHardwareConfig(const DeviceCore& core, RTA_Profile& profile,
                                              RxHardwareConfig& record, RTA_FrameInfo& info);
 

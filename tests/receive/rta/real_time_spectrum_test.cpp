@@ -290,7 +290,12 @@ TEST_F(SpectrumMask, RefusesWhatItCannotDraw) {
     EXPECT_EQ(Set({1e9}, {0}), RC_InvalidConfiguration);
     ASSERT_EQ(mode_.Configure(), RC_Ok);
     EXPECT_EQ(Set({1e9}, {0}), RC_Ok);
-    EXPECT_EQ(Set({1.01e9, 1e9}, {0, 0}), RC_NotSupported);
+    EXPECT_EQ(Set({1.01e9, 1e9}, {0, 0}), RC_InvalidConfiguration);
+    double frequency_hz = 1e9;
+    float level_dbm = 0;
+    EXPECT_EQ(RTA_SpectrumMaskTrigger_SetMask(mode_.device, 0, &frequency_hz, &level_dbm, &frequency_hz,
+                                              &level_dbm),
+              RC_InvalidConfiguration);
     EXPECT_EQ(Set({1e9, NAN}, {0, 0}), RC_InvalidConfiguration);
     for (const float level : {NAN, INFINITY, -INFINITY}) {
         EXPECT_EQ(Set({1e9, 1.001e9, 1.002e9}, {0, 0, level}), RC_InvalidConfiguration) << level;

@@ -1,5 +1,10 @@
 // What the three modes do alike when they are configured.
 
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "simulator/receiver/cal_files.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
 
@@ -195,6 +200,28 @@ TEST(StreamConfiguration, FailureLeavesTheLastConfigurationAsItWas) {
     });
     ForEachMode([](Rig&, auto& mode) { EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration); },
                 kWidebandModel);
+}
+
+// An RF calibration whose gain states all give at least some 460 dB more than any reference level asks: no
+// state reaches it, even 199 dB up. No record is sent, since it would name a level that is not applied, and
+// nothing is there to read.
+TEST(StreamConfiguration, AReferenceLevelThatNoGainStateReachesIsAnInvalidConfiguration) {
+    ForEachMode([](Rig& rig, auto& mode) {
+        std::istringstream lines(sim::RfCalText(rig.Instrument().Response()));
+        std::string text;
+        int highest_levels = -1;  // lines of the table still to come, once its heading is found
+        for (std::string line; std::getline(lines, line);) {
+            if (highest_levels-- > 0) line = std::regex_replace(line, std::regex("-?[0-9][0-9.e+-]*"), "500");
+            if (line.starts_with("*Highest levels")) highest_levels = sim::Hardware::kGainStates;
+            text += line + "\n";
+        }
+        rig.WriteCalFile("rfacal", text);
+        static_cast<OpenRig&>(rig).Reopen();
+
+        EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration);
+        EXPECT_THAT(rig.Log().Commands(Kind::kInstruction, sim::kConfigureRx), IsEmpty());
+        EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
+    });
 }
 
 TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) {
