@@ -34,8 +34,9 @@ constexpr microseconds kLongestPause{1000};
 
 class Connection {
 public:
-    Connection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead)
-        : instrument_(instrument), socket_(socket), frames_ahead_(frames_ahead) {}
+    Connection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead,
+               std::uint8_t frame_flag)
+        : instrument_(instrument), socket_(socket), frames_ahead_(frames_ahead), frame_flag_(frame_flag) {}
 
     [[noreturn]] void Serve() {
         for (;;) {
@@ -126,8 +127,8 @@ private:
         const Fault first_fault = std::exchange(stream_.first_fault, Fault::kNone);
         const Fault fault = first_fault != Fault::kNone ? first_fault : planned.fault;
         const std::int32_t status = fault == Fault::kFail ? kFailed : packet ? 0 : kTimedOut;
-        const Bytes frame =
-            EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read);
+        const Bytes frame = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(),
+                                        stream_.bytes_per_read, frame_flag_);
 
         --stream_.frames_left;
         Send(frame, fault);
@@ -169,6 +170,7 @@ private:
     Instrument& instrument_;
     const Socket& socket_;
     const std::size_t frames_ahead_;
+    const std::uint8_t frame_flag_;
     bool opened_ = false;
     std::uint8_t output_kind_ = 0;
     Stream stream_;
@@ -183,9 +185,9 @@ Bytes EncodeReply(const std::optional<Bytes>& answer) {
     return reply;
 }
 
-Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read) {
+Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read, std::uint8_t flag) {
     Bytes frame(kFrameHeadBytes + bytes_per_read);
-    Put<std::uint8_t>(frame, 0, 1);
+    Put<std::uint8_t>(frame, 0, flag);
     Put(frame, 1, status);
     Put(frame, kStatusEnd + kFrameCountOffset, bytes_per_read);
     std::copy_n(packet.begin(), std::min<std::size_t>(packet.size(), bytes_per_read),
@@ -193,9 +195,10 @@ Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_
     return frame;
 }
 
-void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead) {
+void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead,
+                     std::uint8_t frame_flag) {
     try {
-        Connection(instrument, socket, frames_ahead).Serve();
+        Connection(instrument, socket, frames_ahead, frame_flag).Serve();
     } catch (const Hangup&) {
         // The usual end.
     } catch (const std::exception& error) {

@@ -9,7 +9,7 @@ namespace vexo::sim {
 TcpFront::TcpFront(Instrument& instrument, const TcpOptions& options)
     : listener_(Socket::Listen(options.ipv6, options.port)),
       port_(listener_.Port()),
-      thread_([this, &instrument, options] { Serve(instrument, options.frames_ahead); }) {}
+      thread_([this, &instrument, options] { Serve(instrument, options); }) {}
 
 TcpFront::~TcpFront() {
     Unplug();
@@ -22,13 +22,13 @@ void TcpFront::Unplug() {
     if (connection_) connection_->Abort();
 }
 
-void TcpFront::Serve(Instrument& instrument, std::size_t frames_ahead) {
+void TcpFront::Serve(Instrument& instrument, const TcpOptions& options) {
     while (std::optional<Socket> accepted = listener_.Accept()) {
         std::unique_lock lock(mutex_);
         if (unplugged_) return;
         const Socket& connection = connection_.emplace(std::move(*accepted));
         lock.unlock();
-        ServeConnection(instrument, connection, frames_ahead);
+        ServeConnection(instrument, connection, options.frames_ahead, options.frame_flag);
         lock.lock();
         connection_.reset();
     }

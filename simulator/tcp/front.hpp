@@ -16,6 +16,8 @@ struct TcpOptions {
     std::uint16_t port = 0;  // 0 takes a free one
     // How far a stream may run ahead of the host's reading. At least 1.
     std::size_t frames_ahead = 4;
+    // The byte before each data frame. The protocol gives it no value, so an instrument may send any.
+    std::uint8_t frame_flag = 1;
 };
 
 // Puts an instrument on the loopback interface. It serves one connection at a time, on a thread of its own.
@@ -30,7 +32,7 @@ public:
     void Unplug();
 
 private:
-    void Serve(Instrument& instrument, std::size_t frames_ahead);
+    void Serve(Instrument& instrument, const TcpOptions& options);
 
     const Socket listener_;
     const std::uint16_t port_;

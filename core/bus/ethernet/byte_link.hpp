@@ -27,7 +27,7 @@ public:
     // than has come, or nothing at all on a link that cannot tell.
     virtual Bytes Arrived() const { return {}; }
 
-    // Takes, without waiting, what has come since the last read, if Arrived() is empty. One system call.
+    // Takes, without waiting, what has come beyond Arrived(), as far as the link has room. One system call.
     virtual void Gather() {}
 };
 

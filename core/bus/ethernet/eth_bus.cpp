@@ -12,6 +12,46 @@ Status FrameFailure(const EthFrameHead& head) {
     return failed ? head.status : RC_Ok;
 }
 
+constexpr std::size_t kSyncBytes = sizeof kHeaderSync;
+
+bool BeginsWithSync(Bytes packet) {
+    return WireReader(packet).Get<std::uint32_t>(0) == kHeaderSync;
+}
+
+// What is read next after a flag of 0.
+enum class Owed {
+    kFrame,   // a packet was asked for
+    kAnswer,  // a request other than for packets is out
+};
+
+enum class AfterZeroFlag { kFrame, kAnswer, kFrameIfSync };
+
+// A flag of 0 stands before an answer, and may stand before a data frame too: the flag of a frame that
+// answers a request for packets has no agreed value. So the head that follows it is taken for a frame's
+// only if it can be that of the packet asked for, `asked` bytes long: it counts no more bytes than that, and
+// inside an answer, where every frame carries a whole read, exactly that many; and either its status stands
+// for no packet, or the packet begins with the header sync, which is the last thing to look at.
+AfterZeroFlag AfterZeroFlagComes(const EthFrameHead& head, std::size_t asked, Owed owed) {
+    const bool fits =
+        owed == Owed::kFrame ? head.packet_bytes <= asked : head.packet_bytes == asked && asked != 0;
+    if (!fits) return AfterZeroFlag::kAnswer;
+    if (FrameFailure(head) != RC_Ok) return AfterZeroFlag::kFrame;
+    return head.packet_bytes >= kSyncBytes ? AfterZeroFlag::kFrameIfSync : AfterZeroFlag::kAnswer;
+}
+
+// Whether `arrived` begins with an answer, as far as it tells.
+bool BeginsWithAnswer(Bytes arrived, std::size_t asked, Owed owed) {
+    constexpr std::size_t kHead = 1 + kFrameHeadBytes;
+    if (arrived.size() < kHead || arrived[0] != kAnswerFlag) return false;
+    switch (AfterZeroFlagComes(DecodeFrameHead(arrived.subspan(1)), asked, owed)) {
+        case AfterZeroFlag::kFrame: return false;
+        case AfterZeroFlag::kAnswer: return true;
+        case AfterZeroFlag::kFrameIfSync:
+            return arrived.size() >= kHead + kSyncBytes && !BeginsWithSync(arrived.subspan(kHead));
+    }
+    return false;
+}
+
 // Cuts `buffer` down to the frame's packet, of which `available` bytes are at hand.
 Status AcceptFrame(const EthFrameHead& head, std::size_t available, MutableBytes& buffer) {
     VEXO_TRY(FrameFailure(head));
@@ -128,23 +168,23 @@ Status EthBus::TakeQueuedFrame(MutableBytes& buffer) {
 }
 
 Status EthBus::ReceiveFrame(MutableBytes& buffer) {
-    VEXO_TRY(AwaitFrame());
+    EthFrameHead head;
+    std::size_t taken = 0;
+    VEXO_TRY(AwaitFrame(buffer, head, taken));
     const Deadline deadline = NewDeadline();
-    EthFrameHeadBytes head_bytes;
-    VEXO_TRY(Read(head_bytes, deadline));
-
-    const EthFrameHead head = DecodeFrameHead(head_bytes);
     const Status status = AcceptFrame(head, head.packet_bytes, buffer);
-    if (status == RC_Ok) return Read(buffer, deadline);
+    if (status == RC_Ok) return Read(buffer.subspan(taken), deadline);
 
     // Passing over the rest keeps the link usable. If the count was false, that fails and the link is lost.
     if (head.packet_bytes > kMaxPacketBytes) lost_ = RC_SocketTimeout;
-    const Status skipped = Skip(head.packet_bytes, deadline);
+    const Status skipped = Skip(head.packet_bytes - taken, deadline);
     return status == RC_PacketMismatch || skipped == RC_Ok ? status : skipped;
 }
 
-// Reads as far as the head of the next data frame.
-Status EthBus::AwaitFrame() {
+// Reads as far as the packet of the next data frame, and its head into `head`. Telling a frame from an
+// answer can take the first bytes of the packet too: they go to the start of `buffer`, and `taken` counts
+// them.
+Status EthBus::AwaitFrame(MutableBytes buffer, EthFrameHead& head, std::size_t& taken) {
     const Deadline wait = NewDeadline();
     while (true) {
         // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
@@ -154,12 +194,21 @@ Status EthBus::AwaitFrame() {
             return RC_SocketTimeout;
         }
         const Deadline deadline = NewDeadline();
-        std::array<std::uint8_t, 1> flag{};
-        VEXO_TRY(Read(flag, deadline));
-        if (flag[0] != kAnswerFlag) return RC_Ok;
+        EthPacketHeadBytes head_bytes;
+        VEXO_TRY(Read(head_bytes, deadline));
+        head = DecodeFrameHead(Bytes(head_bytes).subspan(1));
+        taken = 0;
+        if (head_bytes[0] != kAnswerFlag) return RC_Ok;
 
+        const AfterZeroFlag after = AfterZeroFlagComes(head, buffer.size(), Owed::kFrame);
+        if (after == AfterZeroFlag::kFrame) return RC_Ok;
+        if (after == AfterZeroFlag::kFrameIfSync) {
+            taken = kSyncBytes;
+            VEXO_TRY(Read(buffer.first(taken), deadline));
+            if (BeginsWithSync(buffer)) return RC_Ok;
+        }
         // Packets are asked for with no answer, so nobody asked for this one.
-        VEXO_TRY(Read(reply_.bytes, deadline));
+        VEXO_TRY(Skip(kAnswerBytes - head_bytes.size() - taken, deadline));
         if (Deadline::clock::now() > wait) return NoteOutcome(RC_SocketTimeout);
     }
 }
@@ -168,13 +217,15 @@ Status EthBus::AwaitFrame() {
 // Taken for that request's answer, it would put every later answer one behind. A request for packets looks
 // only at what has been received already, since a system call for each would slow a counted stream down;
 // an answer found where a frame should be is passed over too. An unasked answer that comes only after the
-// next request is out cannot be told from that request's own.
+// next request is out cannot be told from that request's own, nor can one of which too little has come to
+// tell it from a frame.
 Status EthBus::PassOverUnaskedAnswers(Deadline deadline, Lookout lookout) {
+    // What comes next is read as the answer to a command, or as a frame.
+    const Owed next = lookout == Lookout::kSystem ? Owed::kAnswer : Owed::kFrame;
     while (true) {
-        if (lookout == Lookout::kSystem) link_->Gather();
-        const Bytes arrived = link_->Arrived();
-        if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
-        VEXO_TRY(Skip(1 + reply_.bytes.size(), deadline));
+        if (lookout == Lookout::kSystem && link_->Arrived().size() < kEnoughToTell) link_->Gather();
+        if (!BeginsWithAnswer(link_->Arrived(), requested_bytes_, next)) return RC_Ok;
+        VEXO_TRY(Skip(kAnswerBytes, deadline));
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
 }
@@ -191,30 +242,46 @@ Status EthBus::Exchange(Bytes request) {
 }
 
 Status EthBus::ReadReply(Deadline deadline) {
+    const MutableBytes block = reply_.bytes;
     while (true) {
         std::array<std::uint8_t, 1> more{};
         VEXO_TRY(Read(more, deadline));
-        if (more[0] == 0) return Read(reply_.bytes, deadline);
-        VEXO_TRY(SetFrameAside(deadline));
+        // A frame's head or the start of the status block.
+        VEXO_TRY(Read(block.first(kFrameHeadBytes), deadline));
+        const EthFrameHead head = DecodeFrameHead(block);
+        std::array<std::uint8_t, kSyncBytes> start{};
+        std::size_t taken = 0;
+        if (more[0] == kAnswerFlag) {
+            const AfterZeroFlag after = AfterZeroFlagComes(head, requested_bytes_, Owed::kAnswer);
+            if (after == AfterZeroFlag::kFrameIfSync) {
+                taken = kSyncBytes;
+                VEXO_TRY(Read(start, deadline));
+                std::ranges::copy(start, block.begin() + kFrameHeadBytes);
+            }
+            const bool frame = after == AfterZeroFlag::kFrame ||
+                               (after == AfterZeroFlag::kFrameIfSync && BeginsWithSync(start));
+            if (!frame) return Read(block.subspan(kFrameHeadBytes + taken), deadline);
+        }
+        VEXO_TRY(SetFrameAside(head, Bytes(start).first(taken), deadline));
         // Frames that never stop coming never make a read wait.
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
 }
 
-// Ahead of an answer, every frame has the full size that was asked for, whatever its head says.
-Status EthBus::SetFrameAside(Deadline deadline) {
-    EthFrameHeadBytes head_bytes;
-    VEXO_TRY(Read(head_bytes, deadline));
-    EthDataFrame frame{.head = DecodeFrameHead(head_bytes), .interrupted = requests_.Interrupted()};
+// Ahead of an answer, every frame has the full size that was asked for, whatever its head says. `start` is
+// what has been read of its packet already.
+Status EthBus::SetFrameAside(const EthFrameHead& head, Bytes start, Deadline deadline) {
+    EthDataFrame frame{.head = head, .interrupted = requests_.Interrupted()};
 
     // That the instrument had nothing to send a while ago is of no use to a later read.
     if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
         requests_.NoteSkippedFrame();
         if (FrameFailure(frame.head) == RC_Ok) ++dropped_packets_;
-        return Skip(requested_bytes_, deadline);
+        return Skip(requested_bytes_ - start.size(), deadline);
     }
     frame.payload.resize(requested_bytes_);
-    VEXO_TRY(Read(frame.payload, deadline));
+    std::ranges::copy(start, frame.payload.begin());
+    VEXO_TRY(Read(MutableBytes(frame.payload).subspan(start.size()), deadline));
     if (!queue_.Push(std::move(frame))) requests_.NoteSkippedFrame();
     return RC_Ok;
 }

@@ -58,6 +58,9 @@ public:
 private:
     Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
 
+    // Enough of what has arrived to tell an answer from a frame: a flag, a frame's head and a sync word.
+    static constexpr std::size_t kEnoughToTell = 1 + kFrameHeadBytes + sizeof kHeaderSync;
+
     // What a request looks at first, for answers that nobody asked for.
     enum class Lookout {
         kArrived,  // what has been received already: a packet request, which must cost no system call
@@ -73,12 +76,12 @@ private:
     Status Exchange(Bytes request);
     Status Command(Bytes request);
     Status ReadReply(Deadline deadline);
-    Status SetFrameAside(Deadline deadline);
+    Status SetFrameAside(const EthFrameHead& head, Bytes start, Deadline deadline);
     Status PassOverUnaskedAnswers(Deadline deadline, Lookout lookout);
 
     Status TakeQueuedFrame(MutableBytes& buffer);
     Status ReceiveFrame(MutableBytes& buffer);
-    Status AwaitFrame();
+    Status AwaitFrame(MutableBytes buffer, EthFrameHead& head, std::size_t& taken);
 
     std::unique_ptr<ByteLink> link_;
     std::chrono::milliseconds timeout_;

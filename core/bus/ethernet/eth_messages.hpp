@@ -66,12 +66,19 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// All that the instrument sends begins with a flag byte: not 0 before a data frame, 0 before a status block.
-// A data frame is a status and a 512-byte header, and then the packet.
+// All that the instrument sends begins with a flag byte. Inside the answer to a request it is 0 before the
+// status block and not 0 before a data frame. The frames that answer a request for packets begin with a flag
+// too, but that one can have any value: see EthBus::AwaitFrame.
 inline constexpr std::uint8_t kAnswerFlag = 0;
-using EthFrameHeadBytes = std::array<std::uint8_t, 4 + 512>;
+inline constexpr std::size_t kAnswerBytes = 1 + 8191;  // the flag and the status block
 
-inline EthFrameHead DecodeFrameHead(const EthFrameHeadBytes& bytes) {
+// A data frame is a status and a 512-byte header, and then the packet.
+inline constexpr std::size_t kFrameHeadBytes = 4 + 512;
+using EthFrameHeadBytes = std::array<std::uint8_t, kFrameHeadBytes>;
+using EthPacketHeadBytes = std::array<std::uint8_t, 1 + kFrameHeadBytes>;  // the flag, and a frame's head
+
+// `bytes` begins with a frame's head.
+inline EthFrameHead DecodeFrameHead(Bytes bytes) {
     const WireReader field(bytes);
     return {.status = field.Get<Status>(0), .packet_bytes = field.Get<std::uint32_t>(4 + 100)};
 }

@@ -4,6 +4,8 @@
 #include <asio/ip/tcp.hpp>
 #include <poll.h>
 
+#include <cstring>
+
 namespace vexo {
 namespace {
 
@@ -71,8 +73,12 @@ public:
     Bytes Arrived() const override { return read_ahead_; }
 
     void Gather() override {
-        MutableBytes nothing;
-        if (read_ahead_.empty()) Receive(nothing);
+        const std::size_t kept = read_ahead_.size();
+        if (kept != 0) std::memmove(spare_.data(), read_ahead_.data(), kept);  // it may overlap
+        asio::error_code error;
+        const std::size_t received =
+            socket_.read_some(asio::buffer(spare_.data() + kept, spare_.size() - kept), error);
+        read_ahead_ = Bytes(spare_).first(kept + received);
     }
 
 private:

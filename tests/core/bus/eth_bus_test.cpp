@@ -5,6 +5,8 @@
 #include "simulator/packet.hpp"
 #include "tests/harness/rig.hpp"
 #include "tests/harness/scripted_link.hpp"
+#include "tests/harness/stream_hosts.hpp"
+#include "tests/receive/swp/sweep_host.hpp"
 #include "vexo/device.h"
 
 namespace vexo::test {
@@ -24,18 +26,27 @@ protected:
         bus_.format = {.packet_size = 512, .bytes_per_read = kReadBytes};
     }
 
+    // A frame's flag, its status and the byte count of its packet, without the packet.
+    static sim::Bytes FrameHead(Status status, std::uint32_t bytes, std::uint8_t flag = 1) {
+        sim::Bytes head(517);
+        head[0] = flag;
+        sim::Put(head, 1, status);
+        sim::Put(head, 105, bytes);
+        return head;
+    }
+
     // Packets are told apart by their sample counter.
-    static sim::Bytes Frame(std::uint64_t number, Status status = RC_Ok, std::uint32_t bytes = kReadBytes) {
-        sim::Bytes frame(517);
-        frame[0] = 1;
-        sim::Put(frame, 1, status);
-        sim::Put(frame, 105, bytes);
+    static sim::Bytes Frame(std::uint64_t number, Status status = RC_Ok, std::uint32_t bytes = kReadBytes,
+                            std::uint8_t flag = 1) {
+        sim::Bytes frame = FrameHead(status, bytes, flag);
         sim::Append(frame, sim::EncodePacket({.padded_bytes = bytes, .sample_counter = number}, {}, {}));
         return frame;
     }
 
-    void DeliverFrames(std::uint64_t first, std::uint64_t last) {
-        for (std::uint64_t number = first; number <= last; ++number) link_->Deliver(Frame(number));
+    void DeliverFrames(std::uint64_t first, std::uint64_t last, std::uint8_t flag = 1) {
+        for (std::uint64_t number = first; number <= last; ++number) {
+            link_->Deliver(Frame(number, RC_Ok, kReadBytes, flag));
+        }
     }
 
     void Configure(OutputKind kind, std::uint32_t trigger_mode = 0, std::uint32_t packets = 0) {
@@ -142,6 +153,81 @@ TEST_F(EthBusTest, AnAnswerAmongFramesIsPassedOver) {
     EXPECT_EQ(Query(), RC_Ok);
 }
 
+// Nothing gives the flag before a frame of packets a value, so an instrument may send 0 there, as before an
+// answer, or anything else.
+constexpr std::uint8_t kFrameFlags[] = {0, 1, 0x5A, 0xFF};
+
+TEST_F(EthBusTest, FramesAreTakenWhateverTheirFlag) {
+    for (const std::uint8_t flag : kFrameFlags) {
+        SCOPED_TRACE(int{flag});
+        Configure(OutputKind::kSpectrum);
+        for (const auto& frame :
+             {Frame(1, RC_Ok, kReadBytes, flag), Frame(2, RC_PacketTimeout, kReadBytes, flag),
+              FrameHead(RC_PacketTimeout, 0, flag), Frame(4, RC_Failed, kReadBytes, flag),
+              Frame(5, RC_Ok, 600, flag), Frame(6, RC_Ok, kReadBytes, flag)}) {
+            link_->Deliver(frame);
+        }
+        EXPECT_THAT(Read(6), ElementsAre(1, RC_PacketTimeout, RC_PacketTimeout, RC_Failed, 5, 6));
+        EXPECT_EQ(Query(), RC_Ok);
+
+        // A stream's frames that come ahead of an answer are kept, and the answer is still its request's.
+        Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
+        DeliverFrames(11, 13, flag);
+        EXPECT_THAT(Read(1), ElementsAre(11));
+        EXPECT_EQ(Query(), RC_Ok);
+        DeliverFrames(14, 16, flag);
+        EXPECT_THAT(Read(4), ElementsAre(12, 13, 14, 15));
+    }
+}
+
+// Each of these begins with a flag of 0 and holds no frame of the packet that was asked for.
+std::vector<sim::Bytes> UnaskedAnswers() {
+    sim::Bytes empty(8192);
+    sim::Bytes with_the_count_asked_for = empty;  // but no packet after it
+    sim::Put(with_the_count_asked_for, 105, kReadBytes);
+    sim::Bytes with_a_sync_word = empty;  // but a count larger than the packet asked for
+    sim::Put(with_a_sync_word, 105, kReadBytes + 1);
+    sim::Put(with_a_sync_word, 517, kHeaderSync);
+    sim::Bytes refused = empty;
+    sim::Put(refused, 1, RC_Failed);
+    sim::Put(refused, 105, kReadBytes + 1);
+    return {empty, with_the_count_asked_for, with_a_sync_word, refused};
+}
+
+TEST_F(EthBusTest, AnAnswerAmongFramesOfAFlagOf0IsPassedOver) {
+    for (const sim::Bytes& answer : UnaskedAnswers()) {
+        Configure(OutputKind::kSpectrum);
+        link_->Deliver(Frame(1, RC_Ok, kReadBytes, 0));
+        link_->Deliver(answer);
+        link_->Deliver(Frame(2, RC_Ok, kReadBytes, 0));
+        EXPECT_THAT(Read(2), ElementsAre(1, 2));
+        EXPECT_EQ(Query(), RC_Ok);
+    }
+}
+
+// Inside an answer a frame carries a whole read, so a status block that looks like the head of a shorter
+// packet is the answer, as is a refusal.
+TEST_F(EthBusTest, AnAnswerIsNotTakenForAFrameOfAFlagOf0) {
+    Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
+    DeliverFrames(1, 1, 0);
+    EXPECT_THAT(Read(1), ElementsAre(1));
+
+    sim::Bytes answer(8192);
+    sim::Put(answer, 105, kReadBytes - 4);
+    sim::Put(answer, 517, kHeaderSync);
+    sim::Put(answer, 5, std::uint8_t{0x2A});
+    link_->Deliver(answer);
+    RegisterQueryReply reply{};
+    ASSERT_EQ(Bus_Query(bus_, {.number = 5, .words = 1}, reply), RC_Ok);
+    EXPECT_EQ(reply[0], 0x2A);
+
+    sim::Bytes refusal(8192);
+    sim::Put(refusal, 1, RC_Failed);
+    link_->Deliver(refusal);
+    EXPECT_EQ(SendRxInstruction(bus_, InstructionCode::Device_RxBusTriggerStart), RC_BusTransferFailed);
+    EXPECT_EQ(Query(), RC_Ok);
+}
+
 // The instrument answers one query twice, the second time with nothing, and later queries must still get
 // their own answers.
 TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNext) {
@@ -171,6 +257,67 @@ TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNextEvenWhenItCome
         }
     }
 }
+
+// Counted acquisitions of several packets, and a stream without end, each with a query between reads, so
+// that frames come ahead of its answer.
+template <typename M>
+void ExpectEveryReadOfAStream(Rig& rig) {
+    for (const TriggerMode trigger_mode : {TriggerMode_Counted, TriggerMode_Continuous}) {
+        SCOPED_TRACE(trigger_mode);
+        M mode(rig);
+        mode.profile.TriggerMode = trigger_mode;
+        if constexpr (std::is_same_v<M, Rta>) {
+            mode.profile.FrameTime = 0.01;
+        } else {
+            mode.profile.SampleCount = 80'000;
+        }
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Packets() > 1, trigger_mode == TriggerMode_Counted);
+        for (std::uint64_t read = 0; read < 2 * mode.Packets() + 2; ++read) {
+            ASSERT_EQ(mode.Read(), RC_Ok) << read;
+            DeviceState state;
+            if (read == 1) {
+                ASSERT_EQ(Device_QueryDeviceState_Realtime(mode.device, &state), RC_Ok);
+            }
+        }
+    }
+}
+
+class EthBusWithFrameFlag : public testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(EthBusWithFrameFlag, SweepsAndStreams) {
+    constexpr double kToneHz = 2.0123e9;
+    constexpr double kToneDbm = -23;
+    SweepHost host(Link::kEthernet, kDefaultModel, {.tcp = {.frame_flag = GetParam()}});
+    host.rig.PlayTone(kToneHz, kToneDbm);
+    host.MeasurePeaks(1.9e9, 2.1e9, 200e3, FFTStrategy_Instrument);
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    for (int sweep = 0; sweep < 2; ++sweep) host.ExpectTone(host.ReadSweep(), kToneHz, kToneDbm);
+
+    ExpectEveryReadOfAStream<Iqs>(host.rig);
+    ExpectEveryReadOfAStream<Det>(host.rig);
+    ExpectEveryReadOfAStream<Rta>(host.rig);
+}
+
+// An answer that nobody asked for is still passed over.
+TEST_P(EthBusWithFrameFlag, PassesOverAnAnswerThatNobodyAskedFor) {
+    OpenRig rig(Link::kEthernet, kDefaultModel, {.tcp = {.frame_flag = GetParam()}});
+    Iqs mode(rig);
+    mode.profile.TriggerMode = TriggerMode_Continuous;
+    ASSERT_EQ(mode.Configure(), RC_Ok);
+    ASSERT_EQ(mode.Read(), RC_Ok);
+    rig.Faults().AtTransfer(0, sim::Fault::kUnaskedAnswer);
+    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
+        rig.Instrument().SetTemperature(temperature);
+        DeviceState state{};
+        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
+        EXPECT_EQ(state.Temperature, temperature);
+        ASSERT_EQ(mode.Read(), RC_Ok);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, EthBusWithFrameFlag, testing::ValuesIn(kFrameFlags),
+                         [](const auto& flag) { return "Flag" + std::to_string(flag.param); });
 
 TEST(FrameQueue, MarksTheGapWhenItIsFull) {
     FrameQueue queue;
