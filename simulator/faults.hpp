@@ -25,6 +25,8 @@ enum class Fault {
     kUnaskedAnswer,
     // Ethernet only: the same, but the answer follows a little later, in a write of its own.
     kLateUnaskedAnswer,
+    // A data packet only: it never comes, and the next one comes as usual. On USB a stall is the same.
+    kLose,
 };
 
 // Which of the coming occasions a fault takes: `times` in a row, after letting `skip` pass.

@@ -145,6 +145,8 @@ private:
         if (fault == Fault::kDisconnect) Disconnect();
         if (fault == Fault::kStall) {
             stream_.frames_left = 0;  // or the next frame would make up for what is missing
+        } else if (fault == Fault::kLose) {
+            // Counted as sent, as an instrument counts a packet that the network lost.
         } else if (fault == Fault::kUnaskedAnswer) {
             // In the same write, as an instrument would send it straight after.
             Bytes both(bytes.begin(), bytes.end());

@@ -20,8 +20,7 @@ void PacketRequests::ExpectInterruption() {
 }
 
 std::optional<EthPacketRequest> PacketRequests::BeforeRead() {
-    if (std::exchange(frame_owed_, false)) return std::nullopt;
-
+    frame_owed_ = false;
     if (!streaming_) {
         stream_request_due_ = true;
         if (!std::exchange(sweep_request_due_, false)) return std::nullopt;

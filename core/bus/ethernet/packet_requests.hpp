@@ -28,7 +28,8 @@ public:
     // The request, if any, that has to go out before the next frame is taken.
     std::optional<EthPacketRequest> BeforeRead();
 
-    // That read gave up waiting. Its frame is still to come, so the next read takes its place.
+    // That read gave up waiting. It counts as a read all the same, so that a packet that never comes costs
+    // that read alone: the next request goes out when the acquisition's count comes round, as it would have.
     void NoteNoAnswer() { frame_owed_ = true; }
 
     // A frame that was asked for will never be read.
@@ -66,9 +67,9 @@ private:
     // reaches the last packet of the acquisition that was under way; otherwise only Reset clears it.
     bool interrupted_ = false;
 
-    // The last read waited in vain, and the frame it asked for may still come, so the next read sends no
-    // request. Set by NoteNoAnswer. Cleared by the next read, by a dropped frame, which was that one, and by
-    // Reset and ExpectInterruption.
+    // The last read waited in vain, and was counted, but the frame it asked for may still come. A frame
+    // dropped ahead of an answer is then that one, and is not counted again. Set by NoteNoAnswer. Cleared by
+    // the next read, by a dropped frame, and by Reset and ExpectInterruption.
     bool frame_owed_ = false;
 
     std::uint32_t trigger_mode_ = 0;

@@ -116,13 +116,39 @@ TEST_F(EthBusTest, AQueryKeepsTheFramesOfAStreamAndDropsThoseOfASweep) {
     EXPECT_THAT(Read(1), ElementsAre(10));
 }
 
-TEST_F(EthBusTest, WaitingInVainForATriggerLeavesTheLinkAndTheRequestStanding) {
+// A read that waits in vain, for a trigger say, counts as a read: the acquisition is asked for again when
+// its count comes round, and the frames that come later are read.
+TEST_F(EthBusTest, WaitingInVainLeavesTheLinkStandingAndCountsAsARead) {
     Configure(OutputKind::kIqStream, TriggerMode_Counted, 2);
     EXPECT_THAT(Read(2), ElementsAre(RC_SocketTimeout, RC_SocketTimeout));
     EXPECT_EQ(Query(), RC_Ok);
     DeliverFrames(1, 2);
     EXPECT_THAT(Read(2), ElementsAre(1, 2));
-    EXPECT_THAT(RequestSizes(), ElementsAre(36));
+    EXPECT_THAT(RequestSizes(), ElementsAre(36, 36));
+}
+
+// A packet that never comes costs the read that waits for it, and the stream goes on.
+TEST_F(EthBusTest, APacketThatNeverComesCostsOneRead) {
+    for (const auto& [packets, lost] : {std::pair{4U, 1U}, {4U, 2U}, {4U, 4U}, {1U, 1U}}) {
+        SCOPED_TRACE(testing::Message() << "packet " << lost << " of " << packets);
+        Configure(OutputKind::kIqStream, TriggerMode_Counted, packets);
+        // The gap is felt at the end of the acquisition.
+        std::vector<std::int64_t> expected;
+        for (std::uint32_t number = 1; number <= packets; ++number) {
+            if (number == lost) continue;
+            link_->Deliver(Frame(number));
+            expected.push_back(number);
+        }
+        expected.push_back(RC_SocketTimeout);
+        EXPECT_THAT(Read(static_cast<int>(packets)), ElementsAreArray(expected));
+
+        const std::size_t requests = RequestSizes().size();
+        DeliverFrames(11, 10 + packets);
+        expected.clear();
+        for (std::uint32_t number = 11; number <= 10 + packets; ++number) expected.push_back(number);
+        EXPECT_THAT(Read(static_cast<int>(packets)), ElementsAreArray(expected));
+        EXPECT_EQ(RequestSizes().size(), requests + 1);
+    }
 }
 
 TEST_F(EthBusTest, FramesThatFailOrDoNotFitAreSteppedOver) {
@@ -256,6 +282,46 @@ TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNextEvenWhenItCome
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+}
+
+// Counted acquisitions of several packets, of which the first loses its first packet and the second its
+// last. Each costs one read that waits in vain, and the later acquisitions are read whole.
+template <typename M>
+void ExpectAStreamToGoOnAfterLostPackets() {
+    OpenRig rig(Link::kEthernet, kDefaultModel, {.connect_timeout_ms = 1000});
+    M mode(rig);
+    mode.profile.TriggerMode = TriggerMode_Counted;
+    if constexpr (std::is_same_v<M, Rta>) {
+        mode.profile.FrameTime = 0.01;
+    } else {
+        mode.profile.SampleCount = 80'000;
+    }
+    ASSERT_EQ(mode.Configure(), RC_Ok);
+    const std::uint64_t packets = mode.Packets();
+    ASSERT_GT(packets, 2U);
+    rig.Faults().AtPacket(0, sim::Fault::kLose);
+    rig.Faults().AtPacket(2 * packets - 1, sim::Fault::kLose);
+
+    for (int acquisition = 0; acquisition < 4; ++acquisition) {
+        SCOPED_TRACE(acquisition);
+        std::vector<std::int32_t> codes;
+        for (std::uint64_t read = 0; read < packets; ++read) codes.push_back(mode.Read());
+        std::vector<std::int32_t> expected(packets, RC_Ok);
+        if (acquisition < 2) expected.back() = RC_SocketTimeout;
+        EXPECT_THAT(codes, ElementsAreArray(expected));
+    }
+}
+
+TEST(EthBusOverTcp, AnIqStreamGoesOnAfterLostPackets) {
+    ExpectAStreamToGoOnAfterLostPackets<Iqs>();
+}
+
+TEST(EthBusOverTcp, APowerDetectorStreamGoesOnAfterLostPackets) {
+    ExpectAStreamToGoOnAfterLostPackets<Det>();
+}
+
+TEST(EthBusOverTcp, ARealTimeSpectrumGoesOnAfterLostPackets) {
+    ExpectAStreamToGoOnAfterLostPackets<Rta>();
 }
 
 // Counted acquisitions of several packets, and a stream without end, each with a query between reads, so
