@@ -115,7 +115,7 @@ VEXO_API int32_t Device_SetFanState(DeviceObject** slot, uint32_t state, float t
  * when the instrument's temperature next moves. The name is spelt this way.
  *
  * @return ::RC_InvalidConfiguration, with the compensation before kept, if a frequency or a value among the
- * points that count is not finite.
+ * points that count is not finite: the call has no code of its own for that.
  */
 VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t enable,
                                                     const double* frequencies, const float* values,

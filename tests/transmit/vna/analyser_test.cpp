@@ -396,6 +396,11 @@ TEST(Analyser, DoesNotStartOverEthernet) {
     EXPECT_EQ(VNA_Configuration(rig.Handle(), &profile, &profile, &info), RC_BusTransferFailed);
     EXPECT_EQ(info.Points, 1000);
     EXPECT_THAT(rig.Told(), testing::IsEmpty());
+    // Here too an infinity is the limit on its side, and comes back as that.
+    profile.StopFreq = INFINITY;
+    EXPECT_EQ(VNA_Configuration(rig.Handle(), &profile, &profile, &info), RC_BusTransferFailed);
+    EXPECT_EQ(profile.StopFreq, 6e9);
+    EXPECT_EQ(info.Points, 6000);
 }
 
 }  // namespace
