@@ -217,6 +217,30 @@ TEST_P(DownloadTest, ChunksBeforeTheDataMayFillTheFirstMiBAndNoMore) {
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
+// The largest file that its chunks can describe: those before the data filling the first MiB, then a data
+// chunk's head and the most bytes its size can say. Here a short data chunk is followed by a chunk that takes
+// no room, as a list of text may follow the samples. One byte more is no such file.
+TEST_P(DownloadTest, AFileAsLargeAsItsChunksCanDescribeIsTaken) {
+    constexpr std::uintmax_t kLargestBytes = (std::uintmax_t{1} << 20) + 8 + UINT32_MAX;
+    const Words samples = Waveform(4096);
+    const std::string head = WavHead(4 * 4096) + AsText(samples);
+    // The download's bound leaves out the data chunk's head of 8 bytes, so the taken file stops short by
+    // that.
+    const std::string taken = folder_.WriteSparse("taken.wav", head, kLargestBytes - 8);
+    const std::string larger = folder_.WriteSparse("larger.wav", head, kLargestBytes + 1);
+
+    Configure(false, 8, 0);
+    ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), taken.c_str(), &record_), RC_Ok);
+    EXPECT_EQ(record_.DataBytes, 4U * 4096);
+    EXPECT_EQ(Memory(0, 4095), samples);
+
+    Configure(false, 8, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), larger.c_str(), &record_), RC_Failed);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("larger.wav"));
+    EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
+}
+
 TEST_P(DownloadTest, TheFirstFailedTransferEndsADownloadAndStillCounts) {
     Configure(false, 8, 0);
     const std::string path = WriteWav("a.wav", Waveform(4 * 4096));
