@@ -29,7 +29,7 @@ Value FlooredMagnitude(Value magnitude) {
 // a power that is not 0 is never so small, and 0 takes the level of the floored magnitude.
 inline float PowerToDecibels(float power) {
     if (power == 0) return AmplitudeToDecibels(FlooredMagnitude(power));
-    return static_cast<float>(10 * std::numbers::log10e * std::log(double{power}));
+    return static_cast<float>(10 * std::numbers::log10e * std::log(power));
 }
 
 }  // namespace vexo
