@@ -13,7 +13,8 @@
  * scan is what the receiver runs. A failed read or ::RC_StatusBit8Clear ends it at once, with the levels
  * or terms so far in the arrays. Otherwise all points are delivered, and the result is ::RC_StatusBit1Clear
  * if any of status bits 0 to 3 was ever clear, else ::RC_OverRange if any point was, else the code of the
- * last point.
+ * last point. An IF or RF acquisition of no power reads, as a quiet sweep does, at 20 log10(FLT_MIN), about
+ * -759 dB.
  *
  * The instrument repeats a scan without end, and a reader goes on where the last one stopped. After a reader
  * has ended early, or after any other request over Ethernet, configure again to begin at the first point.
@@ -155,7 +156,9 @@ VEXO_API int32_t CAL_GetIQStream(DeviceObject** slot, int16_t* in_phase, int16_t
  *
  * The estimate cannot tell on which side of the centre the tone lies. `QDCTerm3` has the sign that corrects
  * the block for a tone below it, and the opposite sign for one above. If I or Q is silent the terms are the
- * neutral 1, 1 and 0.
+ * neutral 1, 1 and 0. A bin of no power reads, as a quiet bin of the receiver does, at the least magnitude
+ * that a float holds, about -759 dB before the window's correction; a silent block has an image rejection
+ * of 0.
  */
 VEXO_API int32_t CAL_QDC_GetOptParam(const IQStream* stream, CAL_QDCOptParam* result);
 

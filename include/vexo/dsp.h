@@ -62,7 +62,9 @@ VEXO_API int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in
 /**
  * Computes the spectrum of `stream`, which must hold `SamplePts` pairs or `FFTSize`, whichever is fewer.
  * Each array receives `trace_points` values. The frequencies span the kept band from end to end, so they
- * lie up to one point above the bins. Samples in an unknown format count as silence.
+ * lie up to one point above the bins. Samples in an unknown format count as silence. A point of no power
+ * reads as the least magnitude that a float holds, 20 log10(FLT_MIN), about -759 dB before the window's
+ * correction and the scale: as a quiet bin of the receiver reads.
  *
  * @return ::RC_Failed before DSP_FFT_Configuration().
  */
