@@ -107,7 +107,9 @@ VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, dou
 
 /**
  * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values. A point
- * that comes twice holds its later reading.
+ * that comes twice holds its later reading. The instrument is told its grid in whole hertz, so with fractions
+ * of a hertz it can have a point beyond the last of `Points`: that one is passed over here, and refused by
+ * the readers of one point.
  *
  * @return As VNA_GetPartialSweep(), and ::RC_PacketMismatch if some point of the sweep did not come among
  * those reads. The points read before a failure stay in the arrays.

@@ -58,15 +58,16 @@ Status VNA_Configuration(DeviceCore& core, SigState& source, VnaState& analyser,
     const VNA_Info sweep = DescribeSweep(profile);
     if (!Fits(profile, sweep)) return RC_InvalidConfiguration;
 
+    const VnaHardwareConfig record = VNA_BuildHardwareConfig(profile);
     analyser.meter.emplace(sweep.SamplesPerPoint);
     analyser.profile = profile;
     analyser.sweep = sweep;
+    analyser.instrument_points = (record.stop_hz - record.start_hz) / record.step_hz + 1;
     analyser.arrived.assign(sweep.Points, false);
     analyser.raw_sweep.assign(sweep.Points, {});
     analyser.correction.NoteGrid(sweep);
     analyser.correcting = true;
 
-    const VnaHardwareConfig record = VNA_BuildHardwareConfig(profile);
     core.bus.format = FormatOf(record);
     const Status status = StartSweep(core, source, Encode(record));
     analyser.profile.SyncMode = StatusWord(core.state).Synchronised();

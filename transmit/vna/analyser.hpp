@@ -18,6 +18,8 @@ struct VnaState {
     // Of the last configuration.
     VNA_Profile profile{};
     VNA_Info sweep{};
+    // The instrument is told its grid in whole hertz, and may count a point more than the sweep has.
+    std::int64_t instrument_points = 0;
     std::optional<ToneMeter> meter;
 
     // One for each point, so that reading a sweep allocates nothing: which points it has read, and the raw

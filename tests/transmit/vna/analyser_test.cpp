@@ -372,6 +372,31 @@ TEST_P(AnalyserTest, ASweepOrAStandardThatMissesAPointIsRefused) {
     EXPECT_LT(ErrorAgainst(TrueTransmission), 0.001);
 }
 
+// The instrument gets its grid in whole hertz, and a step of 1000.5 Hz makes it 1001 points where the sweep
+// has 1000. The one beyond is passed over by a whole sweep and refused alone; one beyond both is a lie.
+TEST_P(AnalyserTest, APointThatOnlyTheInstrumentsGridHasIsPassedOver) {
+    profile_.StartFreq = 1e6;
+    profile_.StopFreq = 2e6;
+    profile_.StepFreq = 1000.5;
+    profile_.IFBandwidth = 1e7;
+    ASSERT_EQ(Apply(), RC_Ok);
+    ASSERT_EQ(info_.Points, 1000);
+    rig_.Instrument().Connect(kDevice);
+    std::vector<double> hz(1000), db(1000), degrees(1000);
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        std::ranges::fill(hz, 0);
+        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        EXPECT_EQ(hz.front(), 1e6);
+        EXPECT_EQ(hz.back(), 1e6 + 999 * 1000.5);
+    }
+    std::int32_t result = RC_Ok;
+    for (int read = 0; read <= 1001 && result == RC_Ok; ++read) result = ReadPoint();
+    EXPECT_EQ(result, RC_PacketMismatch);
+
+    EditField<std::uint32_t>(rig_, 0, kHopIndexField, 1001U);
+    EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
+}
+
 TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {
     Configure(VNA_MeasurementMode_Through);
     rig_.Instrument().Connect(kDevice);
