@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+#include "dsp/decibels.hpp"
+
 namespace vexo {
 
 // A measured spectrum: ascending frequencies in Hz, and as many levels in dBm.
@@ -25,8 +27,10 @@ inline float PowerFromDb(float db) {
     return static_cast<float>(std::pow(10.0, db / 10.0));
 }
 
+// No power at all, as a trace of quiet points holds once their levels are taken back to powers, reads at the
+// floor of a quiet point's level.
 inline float DbFromPower(double power) {
-    return static_cast<float>(10 * std::log10(power));
+    return power == 0 ? PowerToDecibels(0) : static_cast<float>(10 * std::log10(power));
 }
 
 }  // namespace vexo

@@ -4,6 +4,8 @@
  *
  * A trace is `count` ascending `frequencies` and as many `levels`. An analysis that can give no result
  * leaves its record as it was, unless its declaration says otherwise. An array of no elements may be null.
+ * A power that comes out as 0, as quiet points give whose levels no float can hold as powers, reads in dBm
+ * as a quiet point does: 20 log10(FLT_MIN), about -759.
  */
 #ifndef VEXO_ANALYSIS_H
 #define VEXO_ANALYSIS_H

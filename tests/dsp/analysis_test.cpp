@@ -140,6 +140,20 @@ TEST(OccupiedBandwidth, FallsBackOnTheEndsOfTheTrace) {
     EXPECT_EQ(TestTrace(4, -INFINITY).Run(::DSP_TraceAnalysis_OBW, 0.9F, &result), RC_Failed);
 }
 
+// The levels of quiet points, 20 log10(FLT_MIN), are powers too small for a float. An edge at one of them
+// reads at that floor again, beside the edge that the tone gives.
+TEST(OccupiedBandwidth, ReadsAnEdgeOfNoPowerAtTheFloor) {
+    const auto floor_db = static_cast<float>(20 * std::log10(double{std::numeric_limits<float>::min()}));
+    DSP_OBWResult result{};
+    ASSERT_EQ(TestTrace(3, floor_db, {{1, -10}}).Run(::DSP_TraceAnalysis_OBW, 0.99F, &result), RC_Ok);
+    EXPECT_EQ(result.LeftFreq, 0);
+    EXPECT_NEAR(result.LeftPower, floor_db, 1e-3);
+    EXPECT_EQ(result.LeftFraction, 0);
+    // Half of what lies outside falls beyond the right edge: 0.5 % of the tone's 0.1 mW.
+    EXPECT_NEAR(result.RightPower, 10 * std::log10(0.005 * 0.1), 1e-3);
+    EXPECT_EQ(TestTrace(3, floor_db).Run(::DSP_TraceAnalysis_OBW, 0.99F, &result), RC_Failed);
+}
+
 TEST(ChannelPower, SumsThePointsAndTheEdgesBetweenThem) {
     // Point 30 holds ten times the power of the others.
     const TestTrace trace(41, -50, {{30, -40}});
@@ -162,6 +176,19 @@ TEST(ChannelPower, SumsThePointsAndTheEdgesBetweenThem) {
         EXPECT_EQ(result.PeakPosition, peak_position);
         EXPECT_EQ(result.PeakFreq, peak_position * 1e3);
     }
+}
+
+// A channel of quiet points has no power that a float holds, and reads at their floor, beside one of -50 dBm.
+TEST(ChannelPower, ReadsAChannelOfQuietPointsAtTheirFloor) {
+    const auto floor_db = static_cast<float>(20 * std::log10(double{std::numeric_limits<float>::min()}));
+    // The points between 5 and 15 kHz, at 1 kHz, over 1 kHz each: 11 points' power.
+    const TestTrace trace(41, floor_db, {{30, -50}});
+    DSP_ChannelPowerResult result{};
+    ASSERT_EQ(trace.Run(::DSP_TraceAnalysis_ChannelPower, 10e3, 10e3, 1e3, &result), RC_Ok);
+    EXPECT_THAT(result, FieldsAre(FloatNear(floor_db, 1e-3F), FloatNear(floor_db, 1e-3F), 5, 5e3,
+                                  FloatNear(floor_db, 1e-3F)));
+    ASSERT_EQ(TestTrace(41, -50).Run(::DSP_TraceAnalysis_ChannelPower, 10e3, 10e3, 1e3, &result), RC_Ok);
+    EXPECT_NEAR(result.Power, -50 + 10 * std::log10(11.0), 1e-3);
 }
 
 TEST(ChannelPower, RefusesWhatHasNoResult) {
