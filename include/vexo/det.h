@@ -116,8 +116,8 @@ VEXO_API int32_t DET_EZConfiguration(DeviceObject** slot, const DET_EZProfile* i
  * @return ::RC_OverRange with everything but `aux`. With any other code nothing is written; they are those
  * of IQS_GetIQStream_PM1(). A packet that brings other than `PointsPerPacket` points, or than what is left
  * for the last packet of an acquisition, is ::RC_PacketMismatch. So is one whose points or peak are not all
- * finite, and one that says it was taken above the frequencies that the receiver can be tuned to, or for
- * which the calibration gives no finite `scale`. A read with data has finite points, peak level and `scale`.
+ * finite, and one that says it was taken higher than a sweep of this model can reach, or for which the
+ * calibration gives no finite `scale`. A read with data has finite points, peak level and `scale`.
  */
 VEXO_API int32_t DET_GetPowerStream(DeviceObject** slot, float* points, float* scale, TriggerInfo* trigger,
                                     MeasAuxInfo* aux);

@@ -76,9 +76,9 @@ VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* i
  * over them, rounded up. A packet whose samples are not in the configured `DataFormat`, that brings other
  * than a full packet's samples or, as the last, what is left, or that counts its acquisition otherwise than
  * the configuration did (`TotalSamples`, or `SamplesPerPacket` in a continuous stream), is
- * ::RC_PacketMismatch. So is one that says it was taken above the frequencies that the receiver can be tuned
- * to, or for which the calibration gives no finite `SampleScale`. A block whose peak is 0 has the
- * `PeakPower` of a peak of 1.
+ * ::RC_PacketMismatch. So is one that says it was taken higher than a sweep of this model can reach, or for
+ * which the calibration gives no finite `SampleScale`. A block whose peak is 0 has the `PeakPower` of a peak
+ * of 1.
  */
 VEXO_API int32_t IQS_GetIQStream_PM1(DeviceObject** slot, IQStream* stream);
 

@@ -155,7 +155,7 @@ VEXO_API int32_t RTA_EZConfiguration(DeviceObject** slot, const RTA_EZProfile* i
  * @return ::RC_OverRange with everything delivered. With any other code nothing is written; they are those
  * of IQS_GetIQStream_PM1(). A packet whose lines have other than `PointsPerLine` points, or that brings other
  * than `LinesPerPacket` lines, or than what is left for the last packet of a frame, is ::RC_PacketMismatch.
- * So is one that says it was taken above the frequencies that the receiver can be tuned to, or for which the
+ * So is one that says it was taken higher than a sweep of this model can reach, or for which the
  * calibration gives no finite `LevelOffset`. A read with data has a finite `LevelOffset`.
  */
 VEXO_API int32_t RTA_GetRealTimeSpectrum(DeviceObject** slot, uint8_t* spectrum, uint16_t* bitmap,

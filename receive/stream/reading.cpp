@@ -7,7 +7,9 @@
 namespace vexo {
 
 bool IsTunedWithinReach(const DeviceCore& core, const Packet& packet) {
-    return static_cast<double>(packet.info.state.Frequency) <= core.limits.center_freq_hz.max;
+    // A sweep may take data a little beyond the last band, so the instrument's own tuning at the top of the
+    // stream's range may land there too.
+    return static_cast<double>(packet.info.state.Frequency) <= core.limits.sweep_freq_hz.max;
 }
 
 Status ReadPacketOfType(DeviceCore& core, PacketType type, Packet& packet) {

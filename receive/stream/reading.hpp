@@ -22,9 +22,9 @@ inline bool IsUsableScale(float scale) {
     return scale > 0 && std::isfinite(scale);
 }
 
-// Whether the packet says it was taken no higher than the receiver can be tuned. The corrections carry their
-// end slopes on beyond their tables, and far above would give a scale or level that is no number. Below, they
-// reach no further than from the lowest table down to 0 Hz.
+// Whether the packet says it was taken no higher than the receiver ever takes data. The corrections carry
+// their end slopes on beyond their tables, and far above would give a scale or level that is no number, or a
+// number of no meaning. Below, they reach no further than from the lowest table down to 0 Hz.
 bool IsTunedWithinReach(const DeviceCore& core, const Packet& packet);
 
 // Reads a packet of this instrument's and of one type, taken no higher than the receiver can be tuned. Only

@@ -143,18 +143,32 @@ float Calibrated(const Rta& mode) {
 constexpr PacketField kFrequencyField = InTrailer(0x24);
 
 // No receiver tunes to 100 GHz, nor to some exahertz. The corrections would be carried out there from the
-// ends of their tables, which leaves no number.
+// ends of their tables, which leaves no number. Data taken a tuning step above the top of the range, or as
+// far beyond it as a sweep may go, is read.
 TEST_P(StreamReading, PacketsFromWhereNoReceiverTunesAreRefused) {
     const auto check = [link = GetParam()]<typename M>(const char* name) {
         SCOPED_TRACE(name);
         OpenRig rig(link);
         M mode(rig);
-        const std::array<std::uint64_t, 2> lies{100'000'000'000, 5'089'067'579'928'660'480};
+        mode.profile.CenterFreq = 1e12;
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        const auto top_hz = static_cast<std::uint64_t>(mode.applied.CenterFreq);
+        ASSERT_LT(top_hz, 1e12);
+        for (const std::uint64_t above_hz : {1'000U, 20'000'000U}) {
+            EditField(rig, 0, kFrequencyField, top_hz + above_hz);
+            EXPECT_EQ(mode.Read(), RC_Ok) << above_hz;
+            EXPECT_TRUE(std::isfinite(Calibrated(mode)));
+        }
+
+        mode.profile.CenterFreq = 1e9;
+        const std::array<std::uint64_t, 3> lies{top_hz + 20'000'001, 100'000'000'000,
+                                                5'089'067'579'928'660'480};
         for (std::size_t packet = 0; packet < lies.size(); ++packet) {
             EditField(rig, packet, kFrequencyField, lies[packet]);
         }
         ASSERT_EQ(mode.Configure(), RC_Ok);
         for (const std::uint64_t lie : lies) {
+            mode.trigger = {};
             EXPECT_EQ(mode.Read(), RC_PacketMismatch) << lie;
             EXPECT_EQ(mode.trigger.EventCount, 0);
         }
