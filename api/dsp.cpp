@@ -2,6 +2,7 @@
 
 #include "vexo/dsp.h"
 
+#include <cmath>
 #include <utility>
 
 #include "api/guard.hpp"
@@ -34,7 +35,11 @@ int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in, DSP_FFT
 
 int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies, float* levels) {
     return WithHandle(slot, {stream, frequencies, levels}, [&](DspState& state) {
-        if (!state.spectrum || stream->IQSampleData == nullptr) return RC_Failed;
+        // A negative scale or one that is no number would give levels that are no number.
+        const float scale = stream->SampleScale;
+        if (!state.spectrum || stream->IQSampleData == nullptr || !(scale >= 0 && std::isfinite(scale))) {
+            return RC_Failed;
+        }
         const std::size_t points = state.spectrum->TracePoints();
         state.spectrum->DSP_FFT_IQSToSpectrum(*stream, {frequencies, points}, {levels, points});
         return RC_Ok;

@@ -64,9 +64,10 @@ VEXO_API int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in
  * Each array receives `trace_points` values. The frequencies span the kept band from end to end, so they
  * lie up to one point above the bins. Samples in an unknown format count as silence. A point of no power
  * reads as the least magnitude that a float holds, 20 log10(FLT_MIN), about -759 dB before the window's
- * correction and the scale: as a quiet bin of the receiver reads.
+ * correction and the scale: as a quiet bin of the receiver reads. A `SampleScale` of 0 makes every point one
+ * of no power.
  *
- * @return ::RC_Failed before DSP_FFT_Configuration().
+ * @return ::RC_Failed before DSP_FFT_Configuration(), or for a `SampleScale` that is negative or not finite.
  */
 VEXO_API int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies,
                                        float* levels);

@@ -117,6 +117,29 @@ TEST_F(SpectrumTest, AQuietBlockReadsAtTheFloorBesideAnImpulseAtItsAmplitude) {
     expect(float{});
 }
 
+// A scale of 0 makes any block a quiet one. A scale that would give levels of no number gives none.
+TEST_F(SpectrumTest, AScaleOf0MakesABlockQuietAndOneOfNoNumberIsRefused) {
+    const double correction_db = 20 * std::log10(2048 * 0.21557895) - 10 * std::log10(20.0);
+    const auto floor_db =
+        static_cast<float>(20 * std::log10(double{std::numeric_limits<float>::min()}) - correction_db);
+    Configure(kDefaultFftConfig);
+    auto values = IqTone<std::int16_t>(0.1, 1e4, 2048);
+    IQStream stream = StreamOf(values, 1e6);
+    stream.SampleScale = 0;
+    ASSERT_EQ(Convert(stream), RC_Ok);
+    EXPECT_THAT(levels_, testing::Each(testing::FloatNear(floor_db, 1e-3F)));
+
+    for (const float scale : {-1e-3F, kNaN, INFINITY}) {
+        stream.SampleScale = scale;
+        std::ranges::fill(levels_, 7.0F);
+        EXPECT_EQ(Convert(stream), RC_Failed) << scale;
+        EXPECT_THAT(levels_, testing::Each(7.0F));
+    }
+    stream.SampleScale = 1e-5F;
+    ASSERT_EQ(Convert(stream), RC_Ok);
+    EXPECT_NEAR(std::ranges::max(levels_), kToneDbm, 0.02);
+}
+
 TEST_F(SpectrumTest, ShortBlocksArePaddedAndLongOnesCut) {
     for (const std::uint32_t sample_points : {250U, 9000U}) {
         Configure({1000, sample_points, WindowType_FlatTop, TraceDetector_Max, 1, 1});
