@@ -129,11 +129,12 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *
- * @return ::RC_NotSupported for fewer than two pulses or an interval that is not positive and finite, or so
- * short that the clock comes out infinite; a code of IQS_Configuration() or IQS_GetIQStream_PM1(), and
- * ::RC_PacketMismatch if a pulse's time stamp is not later than the one before. With the result delivered:
- * ::RC_RFCalFileMissing if the file could not be written, and ::RC_InvalidConfiguration, with the file and
- * the default kept, for a clock beyond that range, which no code of the measurement's own names.
+ * @return A code of IQS_Configuration() or IQS_GetIQStream_PM1(), and ::RC_PacketMismatch if a pulse's time
+ * stamp is not later than the one before. With the result delivered, ::RC_RFCalFileMissing if the file could
+ * not be written. ::RC_InvalidConfiguration, which no code of the measurement's own could say, with nothing
+ * delivered for fewer than two pulses or an interval that is not positive and finite, or so short that the
+ * clock comes out infinite; and with the result delivered, and the file and the default kept, for a clock
+ * beyond that range.
  */
 VEXO_API int32_t Device_CalibrateRefClock(DeviceObject** slot, uint32_t trigger_select, double interval,
                                           uint64_t count, int8_t write, double* ref_clock);

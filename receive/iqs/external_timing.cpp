@@ -66,8 +66,9 @@ Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const
 
 Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const ReferencePulses& pulses, bool store,
                                 double& ref_clock_hz) {
+    // The measurement's own codes name no bad argument.
     if (pulses.count < 2 || !(pulses.interval_s > 0) || AnyNotFinite(pulses.interval_s)) {
-        return RC_NotSupported;
+        return RC_InvalidConfiguration;
     }
     VEXO_TRY(ConfigureForPulses(core, state, pulses.trigger_select));
     std::uint64_t ticks = 0;
@@ -78,7 +79,7 @@ Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const Referen
     const double measured_hz =
         tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz);
     // An interval so short that the clock comes out infinite.
-    if (!std::isfinite(measured_hz)) return RC_NotSupported;
+    if (!std::isfinite(measured_hz)) return RC_InvalidConfiguration;
     ref_clock_hz = measured_hz;
     if (!store) return RC_Ok;
 

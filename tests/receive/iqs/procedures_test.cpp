@@ -112,7 +112,8 @@ TEST_P(ExternalTiming, ReferenceClockShowsItsErrorAndIsKeptOnRequest) {
     measured_hz = -1;
     for (const double interval_s : {0.5, 0.0, double{NAN}, double{INFINITY}, 5e-324}) {
         const std::uint64_t count = interval_s == 0.5 ? 1 : 5;
-        EXPECT_EQ(CalibrateRefClock(rig_, interval_s, count, 1, measured_hz), RC_NotSupported) << interval_s;
+        EXPECT_EQ(CalibrateRefClock(rig_, interval_s, count, 1, measured_hz), RC_InvalidConfiguration)
+            << interval_s;
     }
     EXPECT_EQ(measured_hz, -1);
     rig_.Reopen();
