@@ -106,11 +106,15 @@ void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<
     FillAxis(stream.Profile.CenterFreq - span_hz / 2, span_hz / static_cast<double>(trace.size() - 1),
              CheckedSlice(frequencies, 0, trace.size()));
 
+    const std::span out = CheckedSlice(levels, 0, trace.size());
     // A scale of 0 makes every sample 0 V, and the block a quiet one.
-    const bool quiet = stream.SampleScale == 0;
-    const float scale_db = quiet ? 0 : 20 * std::log10(stream.SampleScale);
-    std::ranges::transform(trace, CheckedSlice(levels, 0, trace.size()).begin(), [&](float power) {
-        return PowerToDecibels(quiet ? 0 : power) - level_correction_db_ + scale_db;
+    if (stream.SampleScale == 0) {
+        std::ranges::fill(out, PowerToDecibels(0) - level_correction_db_);
+        return;
+    }
+    const float scale_db = 20 * std::log10(stream.SampleScale);
+    std::ranges::transform(trace, out.begin(), [&](float power) {
+        return PowerToDecibels(power) - level_correction_db_ + scale_db;
     });
 }
 
