@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -14,6 +16,36 @@ float AmplitudeToDecibels(float amplitude);
 // The same in place, plus an offset, and several times as fast. It is off by at most a millionth of a dB
 // beyond the rounding of its result.
 void AmplitudesToDecibels(std::span<float> values, float offset_db);
+
+// The fast conversion, one value at a time, for loops that do more with each value as they go. It holds
+// for ordinary amplitudes: positive, finite and not subnormal, whose levels are all finite. For any other
+// it gives a number that means nothing.
+struct OrdinaryDecibels {
+    static int IsUnusual(float amplitude) {
+        const std::int32_t bits = std::bit_cast<std::int32_t>(amplitude);
+        return static_cast<int>(bits < std::bit_cast<std::int32_t>(std::numeric_limits<float>::min())) |
+               static_cast<int>(bits > std::bit_cast<std::int32_t>(std::numeric_limits<float>::max()));
+    }
+
+    // A value is a power of two times a factor within half an octave of 1, whose logarithm is 2 atanh(ratio).
+    static float Of(float amplitude, double offset_db) {
+        constexpr double kDbPerNeper = 20 * std::numbers::log10e;
+        constexpr double kDbPerOctave = kDbPerNeper * std::numbers::ln2;
+        constexpr int kMantissaBits = std::numeric_limits<float>::digits - 1;
+        const std::int32_t bits = std::bit_cast<std::int32_t>(amplitude);
+        const std::int32_t octaves =
+            (bits - std::bit_cast<std::int32_t>(std::numbers::sqrt2_v<float> / 2)) >> kMantissaBits;
+        const auto factor = std::bit_cast<float>(bits - (octaves << kMantissaBits));
+        const float ratio = (factor - 1) / (factor + 1);
+        const float square = ratio * ratio;
+        const float atanh = ratio + ratio * square * (1.0F / 3 + square * (1.0F / 5 + square * (1.0F / 7)));
+        return static_cast<float>(octaves * kDbPerOctave + atanh * (2 * kDbPerNeper) + offset_db);
+    }
+};
+
+// In place, plus an offset, in one pass. False, with the values left meaning nothing, unless every one was
+// ordinary.
+bool OrdinaryAmplitudesToDecibels(std::span<float> values, float offset_db);
 
 // No power at all, as quiet samples give, has no logarithm. It reads as the least magnitude that a float
 // holds, 20 log10 of which is about -759 dB: below any real level, and finite. Every level in dB that is

@@ -15,7 +15,12 @@ std::uint32_t FrameIndex(const PacketInfo& packet) {
 }  // namespace
 
 HopEngine::HopEngine(const HopSetup& setup)
-    : setup_(setup), reader_(setup), trace_(setup.hop_points), correction_(setup), hold_(setup) {
+    : setup_(setup),
+      reader_(setup),
+      trace_(setup.hop_points),
+      grids_(setup.hop_points),
+      correction_(setup),
+      hold_(setup) {
     if (setup.host) host_spectrum_.emplace(setup, *setup.host);
 }
 
@@ -34,9 +39,9 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
     };
     // Before the correction and the hold, which would keep such a level for later hops, and once more after
     // the correction, which a lying frequency or calibration can make infinite.
-    if (!trace_.IsMeasurement()) return refuse();
+    if (!trace_.finite) return refuse();
     correction_.Apply(core, packet, geometry, trace_);
-    if (!trace_.IsMeasurement()) return refuse();
+    if (!trace_.finite) return refuse();
     hold_.Apply(packet.hop.hop_index, trace_.levels_db);
     if (setup_.keep_descriptors) KeepDescriptor(packet, geometry);
     core.info = packet.device;
@@ -44,7 +49,8 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
 
     hop = {.index = packet.hop.hop_index,
            .frame_index = FrameIndex(packet),
-           .frequencies_hz = trace_.frequencies_hz,
+           .frequencies_hz = trace_.on_even_grid ? grids_.Of(packet.hop.hop_index, geometry)
+                                                 : std::span<const double>(trace_.frequencies_hz),
            .levels_dbm = trace_.levels_db,
            .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db},
            .status = reader_.TakeHopStatus()};

@@ -46,6 +46,7 @@ private:
     FrameReader reader_;
     std::optional<HostSpectrum> host_spectrum_;
     HopTrace trace_;
+    EvenGrids grids_;
     LevelCorrection correction_;
     TraceHold hold_;
     HopTable<HopDescriptor> descriptors_{1};

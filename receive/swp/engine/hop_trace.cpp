@@ -1,9 +1,8 @@
 #include "receive/swp/engine/hop_trace.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
+#include "dsp/simd.hpp"
 #include "receive/swp/engine/hop.hpp"
 
 namespace vexo {
@@ -14,6 +13,15 @@ double StartInSpans(std::uint32_t divider) {
     return divider == BandwidthDivider_Halves ? 0 : -0.5;
 }
 
+// A signed 32-bit count lets the loop vectorise.
+VEXO_CLONED_FOR("avx2")
+void FillEvenly(double* frequencies_hz, std::int32_t entries, double start_hz, double step_hz,
+                unsigned shift) {
+    for (std::int32_t entry = 0; entry < entries; ++entry) {
+        frequencies_hz[entry] = start_hz + (entry >> shift) * step_hz;
+    }
+}
+
 }  // namespace
 
 Peak FindPeak(std::span<const float> levels_db) {
@@ -22,14 +30,6 @@ Peak FindPeak(std::span<const float> levels_db) {
         if (levels_db[index] >= peak.level_db) peak = {index, levels_db[index]};
     }
     return peak;
-}
-
-bool HopTrace::IsMeasurement() const {
-    // A comparison with NaN is false. Without an early exit the loop vectorises, and costs next to nothing.
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    int finite = std::fabs(peak.level_db) < kInfinity && std::isfinite(pending_offset_db) ? 1 : 0;
-    for (const float level_db : levels_db) finite &= std::fabs(level_db) < kInfinity ? 1 : 0;
-    return finite != 0;
 }
 
 HopGeometry::HopGeometry(const PacketInfo& packet, const FirmwareTraits& firmware, double planned_span_hz) {
@@ -46,14 +46,19 @@ HopGeometry::HopGeometry(const PacketInfo& packet, const FirmwareTraits& firmwar
 }
 
 void HopGeometry::FillGrid(std::span<double> frequencies_hz) const {
-    // Local copies and a signed 32-bit count let the loop vectorise.
-    const double start = start_hz;
-    const double step = step_hz;
-    const unsigned shift = entries_per_point - 1;
-    const auto entries = static_cast<std::int32_t>(frequencies_hz.size());
-    for (std::int32_t entry = 0; entry < entries; ++entry) {
-        frequencies_hz[entry] = start + (entry >> shift) * step;
+    FillEvenly(frequencies_hz.data(), static_cast<std::int32_t>(frequencies_hz.size()), start_hz, step_hz,
+               entries_per_point - 1);
+}
+
+std::span<const double> EvenGrids::Of(std::uint32_t hop, const HopGeometry& geometry) {
+    const std::span grid_hz = grids_hz_.Row(hop);
+    Placement& placed = placed_.Row(hop).front();
+    const Placement now{geometry.start_hz, geometry.step_hz, geometry.entries_per_point};
+    if (!(placed == now)) {
+        geometry.FillGrid(grid_hz);
+        placed = now;
     }
+    return grid_hz;
 }
 
 }  // namespace vexo

@@ -152,16 +152,16 @@ Status HostSpectrum::Detect(const HopGeometry& geometry, const HopBlock& block, 
     VEXO_TRY(SWP_ApplySweepDetector(setup_.sweep_detector, lowest, geometry.bins, block.bins_per_point,
                                     {trace.levels_db, detected_bins_}));
 
-    if (block.index_mode == 0) {
-        geometry.FillGrid(trace.frequencies_hz);
-    } else {
+    trace.on_even_grid = block.index_mode == 0;
+    if (!trace.on_even_grid) {
         // The axis is that of the first acquisition to cover the hop, which had it at its upper end.
         const std::span axis_hz = analyser_->FrequenciesHz().last(geometry.bins);
         std::ranges::transform(detected_bins_, trace.frequencies_hz.begin(),
                                [axis_hz](std::uint32_t bin) { return axis_hz[bin]; });
     }
 
-    AmplitudesToDecibels(trace.levels_db, analyser_->LevelOffsetDb());
+    // The detector floors what it delivers, so only a value that is no magnitude is unusual here.
+    trace.finite = OrdinaryAmplitudesToDecibels(trace.levels_db, analyser_->LevelOffsetDb());
     trace.peak = FindPeak(trace.levels_db);
     trace.pending_offset_db = 0;
     return RC_Ok;

@@ -1,9 +1,11 @@
 #include "receive/swp/engine/instrument_spectrum.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "dsp/decibels.hpp"
+#include "dsp/simd.hpp"
 #include "receive/common/fft_order.hpp"
 #include "receive/swp/engine/cells.hpp"
 #include "receive/swp/engine/hop.hpp"
@@ -16,6 +18,33 @@ using enum BinDetectorCode;
 
 constexpr std::size_t kWordBytes = 4;
 constexpr std::uint16_t kReportsPositions = 1;
+
+float ValueAt(const std::uint8_t* bytes, std::size_t entry) {
+    float value = 0;
+    std::memcpy(&value, bytes + entry * kWordBytes, kWordBytes);
+    return value;
+}
+
+// Reads, converts and checks each value in one pass. False if any is not an ordinary magnitude.
+VEXO_CLONED_FOR("avx2")
+bool DecodeOrdinaryLevels(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
+    int unusual = 0;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        const float value = ValueAt(bytes, entry);
+        unusual |= OrdinaryDecibels::IsUnusual(value);
+        levels_db[entry] = OrdinaryDecibels::Of(value, 0);
+    }
+    return unusual == 0;
+}
+
+// False if any value is no magnitude.
+bool DecodeLevels(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
+    if (DecodeOrdinaryLevels(bytes, count, levels_db)) return true;
+    // Only quiet values, and those that are not magnitudes, come this way.
+    for (std::size_t entry = 0; entry < count; ++entry)
+        levels_db[entry] = FlooredMagnitude(ValueAt(bytes, entry));
+    return OrdinaryAmplitudesToDecibels({levels_db, count}, 0);
+}
 
 // The payload by rising frequency. Unless it has joined sub-bands, the instrument sends the upper half first.
 class Payload {
@@ -33,9 +62,9 @@ public:
     // From an entry as it was sent to its place in the trace, or back.
     std::size_t Swapped(std::size_t entry) const { return SwappedPosition(entry, half_); }
 
-    void CopyValues(std::span<float> values) const {
-        Copy(half_, values.first(half_));
-        Copy(0, values.subspan(half_));
+    // As levels, if all are magnitudes.
+    bool DecodeValues(std::span<float> levels_db) const {
+        return Decode(half_, levels_db.first(half_)) && Decode(0, levels_db.subspan(half_));
     }
 
     std::uint32_t Position(std::size_t entry) const {
@@ -43,13 +72,9 @@ public:
     }
 
 private:
-    void Copy(std::size_t first, std::span<float> values) const {
-        const std::uint8_t* bytes = reader_.Slice(first * kWordBytes, values.size_bytes()).data();
-        for (std::size_t entry = 0; entry < values.size(); ++entry) {
-            float value = 0;
-            std::memcpy(&value, bytes + entry * kWordBytes, kWordBytes);
-            values[entry] = FlooredMagnitude(value);
-        }
+    bool Decode(std::size_t first, std::span<float> levels_db) const {
+        const Bytes bytes = reader_.Slice(first * kWordBytes, levels_db.size_bytes());
+        return DecodeLevels(bytes.data(), levels_db.size(), levels_db.data());
     }
 
     WireReader reader_;
@@ -132,8 +157,9 @@ Status DecodeInstrumentLevels(const Packet& packet, std::uint32_t most, HopTrace
     if (block.value_count == 0 || block.value_count > most || !payload.HasValues()) return RC_PacketMismatch;
 
     trace.levels_db.resize(block.value_count);
-    payload.CopyValues(trace.levels_db);
-    AmplitudesToDecibels(trace.levels_db, 0);
+    trace.finite = payload.DecodeValues(trace.levels_db);
+    trace.on_even_grid = false;
+    // Whether it is finite matters only where the correction adds it.
     trace.pending_offset_db = -AmplitudeToDecibels(static_cast<float>(block.normaliser));
     return RC_Ok;
 }
@@ -148,6 +174,7 @@ Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometr
 
     VEXO_TRY(DecodeInstrumentLevels(packet, block.value_count, trace));
     trace.peak = {static_cast<std::uint32_t>(peak_index), AmplitudeToDecibels(FlooredMagnitude(block.peak))};
+    trace.finite = trace.finite && std::isfinite(trace.peak.level_db);
 
     const std::uint32_t placed = PlacedPointsPerCell(block, geometry);
     if (payload.InFftOrder() && HasPairDetector(block) && block.bins_per_point == geometry.bins) {
@@ -156,7 +183,7 @@ Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometr
     if (placed != 0) {
         return PlaceAtPositions(payload, geometry, block.bins_per_point, placed, trace.frequencies_hz);
     }
-    geometry.FillGrid(trace.frequencies_hz);
+    trace.on_even_grid = true;
     return RC_Ok;
 }
 

@@ -1,9 +1,46 @@
 #include "receive/swp/engine/level_correction.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "core/calibration/if_correction.hpp"
 #include "dsp/samples.hpp"
+#include "dsp/simd.hpp"
 
 namespace vexo {
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// Adds and checks in the same pass. A comparison with NaN is false, and without an early exit the loop
+// vectorises.
+VEXO_CLONED_FOR("avx2")
+bool AddFinite(float* __restrict levels_db, const float* __restrict corrections_db, std::size_t count) {
+    int finite = 1;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        levels_db[entry] += corrections_db[entry];
+        finite &= static_cast<int>(std::fabs(levels_db[entry]) < kInfinity);
+    }
+    return finite != 0;
+}
+
+VEXO_CLONED_FOR("avx2")
+bool AddFinite(float* levels_db, float offset_db, std::size_t count) {
+    int finite = 1;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        levels_db[entry] += offset_db;
+        finite &= static_cast<int>(std::fabs(levels_db[entry]) < kInfinity);
+    }
+    return finite != 0;
+}
+
+bool IsFinite(std::span<const float> values) {
+    int finite = 1;
+    for (const float value : values) finite &= static_cast<int>(std::fabs(value) < kInfinity);
+    return finite != 0;
+}
+
+}  // namespace
 
 LevelCorrection::LevelCorrection(const HopSetup& setup)
     : start_hz_(setup.start_hz),
@@ -14,9 +51,11 @@ LevelCorrection::LevelCorrection(const HopSetup& setup)
 void LevelCorrection::Apply(DeviceCore& core, const PacketInfo& packet, const HopGeometry& geometry,
                             HopTrace& trace) {
     const float offset_db = trace.pending_offset_db;
+    std::vector<float>& levels_db = trace.levels_db;
     if (core.amplitude.BypassesAmplitude()) {
-        for (float& level : trace.levels_db) level += offset_db;
         trace.peak.level_db += offset_db;
+        trace.finite = AddFinite(levels_db.data(), offset_db, levels_db.size()) && trace.finite &&
+                       std::isfinite(trace.peak.level_db);
         return;
     }
 
@@ -24,13 +63,21 @@ void LevelCorrection::Apply(DeviceCore& core, const PacketInfo& packet, const Ho
         up_to_date_.Clear();
         computed_ = 0;
     }
-    if (IsDue(packet.hop)) SWP_ApplyFrequencyResponse(core, packet, geometry, offset_db);
+    // The offset goes into the hop's correction, and a stored one already has it. A normaliser of 0 leaves
+    // none to work one out with.
+    const bool corrected =
+        !IsDue(packet.hop) ||
+        (std::isfinite(offset_db) && SWP_ApplyFrequencyResponse(core, packet, geometry, offset_db));
     if (core.amplitude.BypassesRfCorrection()) return;
+    if (!corrected) {
+        trace.finite = false;
+        return;
+    }
 
     const std::span corrections_db = corrections_db_.Row(packet.hop.hop_index);
-    const std::span levels_db(trace.levels_db);
-    for (std::size_t entry = 0; entry < levels_db.size(); ++entry) levels_db[entry] += corrections_db[entry];
     trace.peak.level_db += corrections_db[trace.peak.index];
+    trace.finite = AddFinite(levels_db.data(), corrections_db.data(), levels_db.size()) && trace.finite &&
+                   std::isfinite(trace.peak.level_db);
 }
 
 // The first two hops are done again, once the instrument has settled. Counting alone would miss hops
@@ -39,7 +86,7 @@ bool LevelCorrection::IsDue(const HopBlock& block) const {
     return computed_ < std::uint64_t{block.hop_count} + 2 || up_to_date_[block.hop_index] == 0;
 }
 
-void LevelCorrection::SWP_ApplyFrequencyResponse(const DeviceCore& core, const PacketInfo& packet,
+bool LevelCorrection::SWP_ApplyFrequencyResponse(const DeviceCore& core, const PacketInfo& packet,
                                                  const HopGeometry& geometry, float offset_db) {
     const std::size_t hop = packet.hop.hop_index;
     const std::size_t entries = frequencies_hz_.size();
@@ -54,9 +101,12 @@ void LevelCorrection::SWP_ApplyFrequencyResponse(const DeviceCore& core, const P
                             .temperature = core.amplitude.StoredTemperature(),
                             .span_hz = {geometry.start_hz, last_hz},
                             .device_offset_db = offset_db};
-    temperatures_ = corrector_.Compute(core.calibration, measured, frequencies_hz_, corrections_db_.Row(hop));
-    up_to_date_.Row(hop).front() = 1;
+    const std::span corrections_db = corrections_db_.Row(hop);
+    temperatures_ = corrector_.Compute(core.calibration, measured, frequencies_hz_, corrections_db);
     ++computed_;
+    const bool finite = IsFinite(corrections_db);
+    up_to_date_.Row(hop).front() = finite ? 1 : 0;
+    return finite;
 }
 
 float SWP_ApplyRFCalibration(DeviceCore& core, const PacketInfo& packet) {

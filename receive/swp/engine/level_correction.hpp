@@ -17,6 +17,8 @@ class LevelCorrection {
 public:
     explicit LevelCorrection(const HopSetup& setup);
 
+    // Says in `trace.finite` whether the levels and the peak still are. A hop whose correction has to be
+    // worked out with an offset that is not finite is not corrected, and is not finite either.
     void Apply(DeviceCore& core, const PacketInfo& packet, const HopGeometry& geometry, HopTrace& trace);
 
     // `point` counts through all of the instrument's hops. 0 dB where no hop has been corrected yet.
@@ -27,7 +29,8 @@ public:
 
 private:
     bool IsDue(const HopBlock& block) const;
-    void SWP_ApplyFrequencyResponse(const DeviceCore& core, const PacketInfo& packet,
+    // Whether it came out finite. One that did not is worked out again for the hop's next packet.
+    bool SWP_ApplyFrequencyResponse(const DeviceCore& core, const PacketInfo& packet,
                                     const HopGeometry& geometry, float offset_db);
 
     double start_hz_;
