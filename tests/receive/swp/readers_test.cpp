@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -80,6 +81,79 @@ TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
             EXPECT_EQ(sweep.status, RC_Ok);
             ExpectFinite(sweep);
             if (bypass == 0) ExpectTone(sweep, kToneHz, kToneDbm);
+        }
+    }
+}
+
+// A hop's correction has the normaliser in it, and later sweeps reuse it. So a normaliser of 0 is refused
+// only where a correction has to be worked out with it, or where the bypass adds it to the levels.
+TEST_P(SweepPackets, ANormaliserOf0ReadsWithTheStoredCorrection) {
+    struct Case {
+        const char* name;
+        std::uint8_t bypass;
+        std::size_t first_packet;  // of the three hops with the normaliser of 0
+        std::int32_t status;
+    };
+    // The first sweep works out every hop's correction, and the second hops 0 and 1 once more.
+    for (const Case& with :
+         {Case{"every correction stored", 0, 6, RC_Ok}, Case{"hop 0 still settling", 0, 3, RC_PacketMismatch},
+          Case{"bypass", 1, 6, RC_PacketMismatch}}) {
+        SCOPED_TRACE(with.name);
+        profile.CalibrationBypass = with.bypass;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, 3U);
+        for (std::size_t packet = with.first_packet; packet < with.first_packet + 3; ++packet) {
+            EditField<std::uint32_t>(rig, packet, kNormaliserField, 0);
+        }
+        const auto expect_true = [&](const Trace& sweep) {
+            ASSERT_EQ(sweep.status, RC_Ok);
+            ExpectFinite(sweep);
+            if (with.bypass == 0) ExpectTone(sweep, kToneHz, kToneDbm);
+        };
+        for (std::size_t sweep = 0; sweep < with.first_packet / 3; ++sweep) expect_true(ReadSweep());
+        const Trace sweep = ReadSweep();
+        ASSERT_EQ(sweep.status, with.status);
+        if (with.status == RC_Ok) {
+            expect_true(sweep);
+        } else {
+            // The sweep ends at its first hop. Its other two are refused as well, and the next sweep reads
+            // true.
+            EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+            EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+            expect_true(ReadSweep());
+        }
+    }
+}
+
+// A correction worked out far beyond what is measured can come out infinite, and the hop is refused. That
+// neither sticks to the hop's correction nor reaches the hold, so a correction that is finite again reads
+// true.
+TEST_P(SweepPackets, AHoldNeverKeepsAHopThatItsCorrectionMadeInfinite) {
+    struct Case {
+        std::uint32_t trace_mode;
+        float below_db;  // of the compensation, and the opposite above: the slope between is infinite
+    };
+    for (const Case& with : {Case{TraceMode_MaxHold, -3e38F}, Case{TraceMode_MinHold, 3e38F}}) {
+        SCOPED_TRACE(testing::Message() << "trace mode " << with.trace_mode);
+        profile.TraceMode = with.trace_mode;
+        ASSERT_EQ(Configure(), RC_Ok);
+        const std::array<double, 2> frequencies_hz{0.5e9, 1.5e9};
+        const std::array<float, 2> compensation_db{with.below_db, -with.below_db};
+        ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 1, frequencies_hz.data(),
+                                                     compensation_db.data(), 2),
+                  RC_Ok);
+        // Long enough for every hop's correction to be worked out and to settle.
+        for (std::uint32_t hop = 0; hop < 2 * info.HopCount; ++hop) {
+            EXPECT_EQ(ReadHop().status, RC_PacketMismatch) << hop;
+        }
+
+        ASSERT_EQ(Devcie_SetFreqResponseCompensation(rig.Handle(), 0, nullptr, nullptr, 0), RC_Ok);
+        // The first sweep fills the hold, and the second holds.
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            SCOPED_TRACE(testing::Message() << "sweep " << sweep);
+            const Trace trace = ReadSweep();
+            ExpectFinite(trace);
+            ExpectTone(trace, kToneHz, kToneDbm);
         }
     }
 }
