@@ -41,8 +41,9 @@ bool DecodeOrdinaryLevels(const std::uint8_t* bytes, std::size_t count, float* l
 bool DecodeLevels(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
     if (DecodeOrdinaryLevels(bytes, count, levels_db)) return true;
     // Only quiet values, and those that are not magnitudes, come this way.
-    for (std::size_t entry = 0; entry < count; ++entry)
+    for (std::size_t entry = 0; entry < count; ++entry) {
         levels_db[entry] = FlooredMagnitude(ValueAt(bytes, entry));
+    }
     return OrdinaryAmplitudesToDecibels({levels_db, count}, 0);
 }
 
