@@ -101,7 +101,9 @@ Status FrameReader::Join(DeviceCore& core, Frame& frame, bool& whole) {
 
 // Every packet of a frame has a status word of its own, even one that does not describe the frame.
 void FrameReader::NoteStatus(const DeviceState& state) {
-    hop_status_ = Graver(hop_status_, PacketStatus(state));
+    const Status graver = Graver(hop_status_, PacketStatus(state));
+    if (graver != hop_status_) hop_status_word_ = state.StatusWord;
+    hop_status_ = graver;
 }
 
 bool FrameReader::FitsSetup(const Packet& first) const {

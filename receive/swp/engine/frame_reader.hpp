@@ -31,9 +31,14 @@ public:
     }
 
     // What the status words of the hop's packets say together: the first fault, in the order in which the
-    // status rule looks for them, that any packet reports, else RC_OverRange if any is over range. The count
-    // starts again with the next hop.
-    Status TakeHopStatus() { return std::exchange(hop_status_, RC_Ok); }
+    // status rule looks for them, that any packet reports, else RC_OverRange if any is over range. With it
+    // comes the status word of the first packet that says so, unless all say RC_Ok. The count starts again
+    // with the next hop.
+    struct HopStatus {
+        Status status;
+        std::uint16_t word;
+    };
+    HopStatus TakeHopStatus() { return {std::exchange(hop_status_, RC_Ok), hop_status_word_}; }
 
     // The link has discarded packets since the last read.
     bool Interrupted(const Bus& bus) const { return dropped_ && *dropped_ != Bus_DroppedPackets(bus); }
@@ -50,6 +55,7 @@ private:
     std::optional<std::uint64_t> dropped_;  // the link's count at the last read
     bool gap_ = false;
     Status hop_status_ = RC_Ok;  // of the packets that went into frames of `status_hop_`
+    std::uint16_t hop_status_word_ = 0;
     std::uint32_t status_hop_ = 0;
 };
 

@@ -52,9 +52,12 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
            .frequencies_hz = trace_.on_even_grid ? grids_.Of(packet.hop.hop_index, geometry)
                                                  : std::span<const double>(trace_.frequencies_hz),
            .levels_dbm = trace_.levels_db,
-           .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db},
-           .status = reader_.TakeHopStatus()};
+           .aux = {.PeakIndex = trace_.peak.index, .PeakLevel = trace_.peak.level_db}};
     DescribePacket(packet, hop.aux);
+    // The record says what the code says, whichever packet said it.
+    const FrameReader::HopStatus status = reader_.TakeHopStatus();
+    hop.status = status.status;
+    if (status.status != RC_Ok) hop.aux.StatusWord = status.word;
     if (setup_.trace_mode == TraceMode_RawSamples) AttachRawSamples(core, frame, hop);
     return RC_Ok;
 }

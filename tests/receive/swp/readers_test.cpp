@@ -222,21 +222,37 @@ TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
          }},
     };
     using Marks = std::vector<std::pair<std::size_t, PacketEdit>>;
+    struct Mark {
+        Marks edits;
+        std::int32_t status;
+        std::uint16_t status_word;  // of the record: of the packet that decided the code, else of the last
+    };
     const PacketEdit over_range = FieldEdit<std::uint16_t>(kOverRangeField, 1);
     const PacketEdit fault = FieldEdit(kStatusWordField, kBit5Fault);
-    const std::vector<std::pair<Marks, std::int32_t>> marks{
-        {{{0, over_range}}, RC_OverRange},
-        {{{0, fault}}, RC_StatusBit5Set},
-        {{{0, over_range}, {1, fault}}, RC_StatusBit5Set},
+    // Bit 4 means nothing to the status rule.
+    constexpr std::uint16_t kOtherHealthyStatus = sim::kHealthyStatus | 0x10;
+    const std::vector<Mark> marks{
+        {{{0, FieldEdit(kStatusWordField, kOtherHealthyStatus)}}, RC_Ok, sim::kHealthyStatus},
+        {{{0, over_range}}, RC_OverRange, sim::kHealthyStatus},
+        {{{0, fault}}, RC_StatusBit5Set, kBit5Fault},
+        {{{0, over_range}, {1, fault}}, RC_StatusBit5Set, kBit5Fault},
+        {{{0,
+           [&](sim::Bytes& bytes) {
+               over_range(bytes);
+               SetField(bytes, kStatusWordField, kOtherHealthyStatus);
+           }}},
+         RC_OverRange,
+         kOtherHealthyStatus},
     };
     for (const Case& with : cases) {
         with.set_up(*this);
-        for (const auto& [edits, expected] : marks) {
-            SCOPED_TRACE(testing::Message() << with.name << ", " << expected);
+        for (const auto& [edits, expected, status_word] : marks) {
+            SCOPED_TRACE(testing::Message() << with.name << ", " << expected << ", word " << status_word);
             ASSERT_EQ(Configure(), RC_Ok);
             for (const auto& [packet, edit] : edits) rig.Faults().EditPacket(packet, edit);
             const Trace hop = ReadHop();
             EXPECT_EQ(hop.status, expected);
+            EXPECT_EQ(hop.aux.StatusWord, status_word);
             EXPECT_EQ(hop.hop_index, 0U);
             ExpectFinite(hop);
             EXPECT_EQ(ReadHop().status, RC_Ok);
