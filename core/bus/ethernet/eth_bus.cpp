@@ -28,13 +28,13 @@ enum class AfterZeroFlag { kFrame, kAnswer, kFrameIfSync };
 
 // A flag of 0 stands before an answer, and may stand before a data frame too: the flag of a frame that
 // answers a request for packets has no agreed value. So the head that follows it is taken for a frame's
-// only if it can be that of the packet asked for, `asked` bytes long: it counts no more bytes than that, and
-// inside an answer, where every frame carries a whole read, exactly that many; and either its status stands
-// for no packet, or the packet begins with the header sync, which is the last thing to look at.
+// only if it is that of the packet asked for, `asked` bytes long: one that counts that many bytes, or, where
+// a packet is read and a shorter one may come, one whose status stands for no packet or whose packet begins
+// with the header sync, which is the last thing to look at. Inside an answer every frame carries a whole
+// read.
 AfterZeroFlag AfterZeroFlagComes(const EthFrameHead& head, std::size_t asked, Owed owed) {
-    const bool fits =
-        owed == Owed::kFrame ? head.packet_bytes <= asked : head.packet_bytes == asked && asked != 0;
-    if (!fits) return AfterZeroFlag::kAnswer;
+    if (head.packet_bytes == asked && asked != 0) return AfterZeroFlag::kFrame;
+    if (owed == Owed::kAnswer || head.packet_bytes > asked) return AfterZeroFlag::kAnswer;
     if (FrameFailure(head) != RC_Ok) return AfterZeroFlag::kFrame;
     return head.packet_bytes >= kSyncBytes ? AfterZeroFlag::kFrameIfSync : AfterZeroFlag::kAnswer;
 }
@@ -249,39 +249,28 @@ Status EthBus::ReadReply(Deadline deadline) {
         // A frame's head or the start of the status block.
         VEXO_TRY(Read(block.first(kFrameHeadBytes), deadline));
         const EthFrameHead head = DecodeFrameHead(block);
-        std::array<std::uint8_t, kSyncBytes> start{};
-        std::size_t taken = 0;
-        if (more[0] == kAnswerFlag) {
-            const AfterZeroFlag after = AfterZeroFlagComes(head, requested_bytes_, Owed::kAnswer);
-            if (after == AfterZeroFlag::kFrameIfSync) {
-                taken = kSyncBytes;
-                VEXO_TRY(Read(start, deadline));
-                std::ranges::copy(start, block.begin() + kFrameHeadBytes);
-            }
-            const bool frame = after == AfterZeroFlag::kFrame ||
-                               (after == AfterZeroFlag::kFrameIfSync && BeginsWithSync(start));
-            if (!frame) return Read(block.subspan(kFrameHeadBytes + taken), deadline);
+        if (more[0] == kAnswerFlag &&
+            AfterZeroFlagComes(head, requested_bytes_, Owed::kAnswer) != AfterZeroFlag::kFrame) {
+            return Read(block.subspan(kFrameHeadBytes), deadline);
         }
-        VEXO_TRY(SetFrameAside(head, Bytes(start).first(taken), deadline));
+        VEXO_TRY(SetFrameAside(head, deadline));
         // Frames that never stop coming never make a read wait.
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
 }
 
-// Ahead of an answer, every frame has the full size that was asked for, whatever its head says. `start` is
-// what has been read of its packet already.
-Status EthBus::SetFrameAside(const EthFrameHead& head, Bytes start, Deadline deadline) {
+// Ahead of an answer, every frame has the full size that was asked for, whatever its head says.
+Status EthBus::SetFrameAside(const EthFrameHead& head, Deadline deadline) {
     EthDataFrame frame{.head = head, .interrupted = requests_.Interrupted()};
 
     // That the instrument had nothing to send a while ago is of no use to a later read.
     if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
         requests_.NoteSkippedFrame();
         if (FrameFailure(frame.head) == RC_Ok) ++dropped_packets_;
-        return Skip(requested_bytes_ - start.size(), deadline);
+        return Skip(requested_bytes_, deadline);
     }
     frame.payload.resize(requested_bytes_);
-    std::ranges::copy(start, frame.payload.begin());
-    VEXO_TRY(Read(MutableBytes(frame.payload).subspan(start.size()), deadline));
+    VEXO_TRY(Read(frame.payload, deadline));
     if (!queue_.Push(std::move(frame))) requests_.NoteSkippedFrame();
     return RC_Ok;
 }

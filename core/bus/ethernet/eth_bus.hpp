@@ -76,7 +76,7 @@ private:
     Status Exchange(Bytes request);
     Status Command(Bytes request);
     Status ReadReply(Deadline deadline);
-    Status SetFrameAside(const EthFrameHead& head, Bytes start, Deadline deadline);
+    Status SetFrameAside(const EthFrameHead& head, Deadline deadline);
     Status PassOverUnaskedAnswers(Deadline deadline, Lookout lookout);
 
     Status TakeQueuedFrame(MutableBytes& buffer);

@@ -187,13 +187,17 @@ TEST_F(EthBusTest, FramesAreTakenWhateverTheirFlag) {
     for (const std::uint8_t flag : kFrameFlags) {
         SCOPED_TRACE(int{flag});
         Configure(OutputKind::kSpectrum);
+        sim::Bytes damaged = Frame(7, RC_Ok, kReadBytes, flag);  // a packet of the size asked for
+        sim::Put(damaged, 517, std::uint32_t{0});
         for (const auto& frame :
              {Frame(1, RC_Ok, kReadBytes, flag), Frame(2, RC_PacketTimeout, kReadBytes, flag),
               FrameHead(RC_PacketTimeout, 0, flag), Frame(4, RC_Failed, kReadBytes, flag),
-              Frame(5, RC_Ok, 600, flag), Frame(6, RC_Ok, kReadBytes, flag)}) {
+              Frame(5, RC_Ok, 600, flag), Frame(6, RC_Ok, kReadBytes, flag), damaged,
+              Frame(8, RC_Ok, kReadBytes, flag)}) {
             link_->Deliver(frame);
         }
-        EXPECT_THAT(Read(6), ElementsAre(1, RC_PacketTimeout, RC_PacketTimeout, RC_Failed, 5, 6));
+        EXPECT_THAT(Read(8), ElementsAre(1, RC_PacketTimeout, RC_PacketTimeout, RC_Failed, 5, 6,
+                                         RC_PacketMismatch, 8));
         EXPECT_EQ(Query(), RC_Ok);
 
         // A stream's frames that come ahead of an answer are kept, and the answer is still its request's.
@@ -209,15 +213,15 @@ TEST_F(EthBusTest, FramesAreTakenWhateverTheirFlag) {
 // Each of these begins with a flag of 0 and holds no frame of the packet that was asked for.
 std::vector<sim::Bytes> UnaskedAnswers() {
     sim::Bytes empty(8192);
-    sim::Bytes with_the_count_asked_for = empty;  // but no packet after it
-    sim::Put(with_the_count_asked_for, 105, kReadBytes);
+    sim::Bytes with_a_shorter_count = empty;  // but no packet after it
+    sim::Put(with_a_shorter_count, 105, kReadBytes - 1);
     sim::Bytes with_a_sync_word = empty;  // but a count larger than the packet asked for
     sim::Put(with_a_sync_word, 105, kReadBytes + 1);
     sim::Put(with_a_sync_word, 517, kHeaderSync);
     sim::Bytes refused = empty;
     sim::Put(refused, 1, RC_Failed);
     sim::Put(refused, 105, kReadBytes + 1);
-    return {empty, with_the_count_asked_for, with_a_sync_word, refused};
+    return {empty, with_a_shorter_count, with_a_sync_word, refused};
 }
 
 TEST_F(EthBusTest, AnAnswerAmongFramesOfAFlagOf0IsPassedOver) {
