@@ -120,10 +120,11 @@ VEXO_API int32_t VSG_Download_SetStartAddress(DeviceObject** slot, uint32_t addr
  * Downloads the "data" chunk of a WAV file with I and Q as its two 16-bit channels. It goes in transfers of
  * 16384 bytes, and without framing the last is filled up with zeros. Frames carry addresses in groups of 1, 2
  * or 4 (see `SampleWidth` in ::SIG_Profile), and drop an incomplete last group. The samples may fill all that
- * the chunk's 32-bit size can say, and must begin within the first MiB of the file.
+ * the chunk's 32-bit size can say, behind chunks of any size, so long as there are at most 4096 of those.
  *
  * @return ::RC_Failed, with nothing sent and `record` untouched, if the file cannot be opened, has no data
- * chunk in its first MiB, is shorter than it claims or larger than 4 GiB and 1 MiB. Else as
+ * chunk among its first 4097, is shorter than it claims or larger than a WAV file can be, 4 GiB and 8 bytes.
+ * Else as
  * SIG_SendIQStream(), for the first transfer that fails.
  */
 VEXO_API int32_t VSG_Download_IQFile(DeviceObject** slot, const char* path, VSG_DownloadRecord* record);

@@ -11,10 +11,12 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 36;
 
-// Room for the header and the chunks that a WAV file has before its samples: a format, a list of text.
-constexpr std::uintmax_t kMostBytesBeforeSamples = 1 << 20;
-// The data chunk gives its size in 32 bits.
-constexpr std::uintmax_t kMostFileBytes = kMostBytesBeforeSamples + std::numeric_limits<std::uint32_t>::max();
+// The RIFF header's 32-bit size counts every byte after its own first 8.
+constexpr std::uintmax_t kMostFileBytes = 8 + std::uintmax_t{std::numeric_limits<std::uint32_t>::max()};
+// A WAV file has a handful of chunks before its samples: a format, a list of text, a fact or two. Their
+// bodies may be of any size, since they are passed over unread, but a file of nothing but empty chunks would
+// take a read for every 8 bytes.
+constexpr int kMostChunksBeforeSamples = 4096;
 
 using ChunkId = std::array<char, 4>;
 constexpr ChunkId kDataId{'d', 'a', 't', 'a'};
@@ -58,7 +60,7 @@ bool WaveformFile::ReadHeader() {
 bool WaveformFile::FindData(std::uintmax_t file_bytes) {
     std::array<std::uint8_t, 8> chunk_head{};
     std::uintmax_t chunk_end = kFileHeaderBytes;
-    while (Read(chunk_head)) {
+    for (int chunk = 0; chunk <= kMostChunksBeforeSamples && Read(chunk_head); ++chunk) {
         const WireReader field(chunk_head);
         const auto body_bytes = field.Get<std::uint32_t>(4);
         chunk_end += chunk_head.size() + body_bytes;
@@ -67,8 +69,6 @@ bool WaveformFile::FindData(std::uintmax_t file_bytes) {
             data_bytes_ = body_bytes;
             return true;
         }
-        // The samples would begin further on still.
-        if (chunk_end > kMostBytesBeforeSamples) return false;
         stream_.ignore(body_bytes);
     }
     return false;

@@ -193,40 +193,42 @@ TEST_P(DownloadTest, AFileThatNoWavFileCanBeIsRefusedAtOnce) {
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
-// The chunks before the data, here the header and a list of text, may fill the first MiB of the file, so
-// that the data chunk begins right after it; one byte more and the file is refused unsent.
-TEST_P(DownloadTest, ChunksBeforeTheDataMayFillTheFirstMiBAndNoMore) {
-    constexpr std::uint32_t kMiB = 1 << 20;
+// The chunks before the data, here a list of text, may take any room: they are passed over unread. There may
+// be 4096 of them, and one more and the file is refused unsent.
+TEST_P(DownloadTest, ChunksBeforeTheDataMayBeOfAnySizeButNotEndlesslyMany) {
     const Words samples = Waveform(4096);
-    const auto write = [&](std::uint32_t list_bytes) {
+    const auto write = [&](std::uint32_t list_bytes, int empty_chunks) {
+        std::string empty;
+        for (int chunk = 0; chunk < empty_chunks; ++chunk) empty += "fact" + AsText({0});
         return folder_.Write("listed.wav", "RIFF....WAVEfmt " +
                                                AsText({16, 0x20001, 48000, 192000, 0x100004}) + "LIST" +
-                                               AsText({list_bytes}) + std::string(list_bytes, 't') + "data" +
-                                               AsText({4 * 4096}) + AsText(samples));
+                                               AsText({list_bytes}) + std::string(list_bytes, 't') + empty +
+                                               "data" + AsText({4 * 4096}) + AsText(samples));
     };
-    Configure(false, 8, 0);
-    // A header of 36 bytes and the list's head of 8.
-    ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), write(kMiB - 44).c_str(), &record_), RC_Ok);
-    EXPECT_EQ(record_.DataBytes, 4U * 4096);
-    EXPECT_EQ(Memory(0, 4095), samples);
+    for (const auto& [list_bytes, empty_chunks] : {std::pair{3U << 20, 0}, std::pair{16U, 4095}}) {
+        Configure(false, 8, 0);
+        ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), write(list_bytes, empty_chunks).c_str(), &record_),
+                  RC_Ok)
+            << list_bytes;
+        EXPECT_EQ(record_.DataBytes, 4U * 4096);
+        EXPECT_EQ(Memory(0, 4095), samples);
+    }
 
     Configure(false, 8, 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(kMiB - 43).c_str(), &record_), RC_Failed);
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(16, 4096).c_str(), &record_), RC_Failed);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("listed.wav"));
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
-// The largest file that its chunks can describe: those before the data filling the first MiB, then a data
-// chunk's head and the most bytes its size can say. Here a short data chunk is followed by a chunk that takes
-// no room, as a list of text may follow the samples. One byte more is no such file.
-TEST_P(DownloadTest, AFileAsLargeAsItsChunksCanDescribeIsTaken) {
-    constexpr std::uintmax_t kLargestBytes = (std::uintmax_t{1} << 20) + 8 + UINT32_MAX;
+// The largest file that a WAV file can be: the RIFF header's 32-bit size counts all but its first 8 bytes.
+// Here a short data chunk is followed by a chunk that takes no room, as a list of text may follow the
+// samples. One byte more is no such file.
+TEST_P(DownloadTest, AFileAsLargeAsAWavFileCanBeIsTaken) {
+    constexpr std::uintmax_t kLargestBytes = 8 + std::uintmax_t{UINT32_MAX};
     const Words samples = Waveform(4096);
     const std::string head = WavHead(4 * 4096) + AsText(samples);
-    // The download's bound leaves out the data chunk's head of 8 bytes, so the taken file stops short by
-    // that.
-    const std::string taken = folder_.WriteSparse("taken.wav", head, kLargestBytes - 8);
+    const std::string taken = folder_.WriteSparse("taken.wav", head, kLargestBytes);
     const std::string larger = folder_.WriteSparse("larger.wav", head, kLargestBytes + 1);
 
     Configure(false, 8, 0);
