@@ -111,7 +111,7 @@ public:
 
     bool AwaitInput(Deadline) override { return Await(1); }
 
-    // A frame whose flag was damaged reads as an answer that nobody asked for.
+    // A frame whose flag was damaged can read as an answer that nobody asked for.
     Bytes Arrived() const override { return under_way_; }
 
 private:
