@@ -32,7 +32,8 @@ void IQS_EZProfileDeInit(const DeviceCore& core, IQS_EZProfile& profile);
 [[nodiscard]] Status IQS_EZConfiguration(DeviceCore& core, IqsState& state, const IQS_EZProfile& in,
                                          IQS_EZProfile& out, IQS_StreamInfo& info);
 
-// Whether a good block comes. It asks the link even if the configuration before it failed.
+// Whether a block of this instrument's comes with a clean status, whatever its size, format or tuning. It
+// asks the link even if the configuration before it failed.
 bool ReceivesIqBlock(DeviceCore& core, IqsState& state);
 
 [[nodiscard]] Status IQS_GetIQStream_PM1(DeviceCore& core, IqsState& state, IQStream& stream);

@@ -65,23 +65,27 @@ Status ReadVirtualBlock(IqsState& state, const BlockOutputs& out, IQS_StreamInfo
     return RC_Ok;
 }
 
+// What a read makes of a packet. The library's own procedures only ask whether the instrument sends a block,
+// as it does in its check mode, and read nothing of it: a block of another size or format answers that too.
+enum class Delivery { kToHost, kNone };
+
 // With RC_Ok and RC_OverRange all is delivered, and `info` has the rates and counts of the block.
-Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutputs& out,
-                            IQS_StreamInfo& info) {
+Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutputs& out, IQS_StreamInfo& info,
+                            Delivery delivery = Delivery::kToHost) {
     if (core.bus.IsVirtual()) return ReadVirtualBlock(state, out, info);
 
     Packet packet;
     VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
     core.last_packet = packet.info;
     out.samples = packet.body.data();
-    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream ||
-        !IsTunedWithinReach(core, packet)) {
-        return RC_PacketMismatch;
-    }
+    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream) return RC_PacketMismatch;
+    const bool delivers = delivery == Delivery::kToHost;
+    if (delivers && !IsTunedWithinReach(core, packet)) return RC_PacketMismatch;
     core.info = packet.info.device;
     core.state = packet.info.state;
     VEXO_TRY(StatusWord(core.state).Fault());
     VEXO_TRY(DescribeBlock(packet, info));
+    if (!delivers) return PacketStatus(core.state);
     // Before any configuration there is no block to hold a packet to; only the library's own checks read
     // then.
     if (state.configured && !BringsPlannedBlock(packet, state, info)) return RC_PacketMismatch;
@@ -103,7 +107,7 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
 
 bool ReceivesIqBlock(DeviceCore& core, IqsState& state) {
     IQStream stream{};
-    return IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo) == RC_Ok;
+    return IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo, Delivery::kNone) == RC_Ok;
 }
 
 Status IQS_GetIQStream_PM1(DeviceCore& core, IqsState& state, IQStream& stream) {

@@ -62,6 +62,25 @@ TEST_P(SelfTest, RecoversThroughAPowerCycle) {
     EXPECT_EQ(rig_.Instrument().CurrentSettings().iq_check_mode, 0);
 }
 
+// The check only asks whether the instrument sends a block, and reads nothing of it. One of another count,
+// format, length or tuning than the check's configuration answers that too, and costs no power cycle.
+TEST_P(SelfTest, TakesABlockOfAnyShapeWithoutAPowerCycle) {
+    constexpr PacketField kFrequencyField = InTrailer(0x24);
+    const std::vector<PacketEdit> shapes{FieldEdit<std::uint64_t>(kIqSamplesField, 1),
+                                         FieldEdit<std::uint16_t>(kIqFormatField, IQDataFormat_Int8),
+                                         PayloadOf(396),
+                                         FieldEdit<std::uint64_t>(kFrequencyField, 100'000'000'000)};
+    for (std::size_t shape = 0; shape < shapes.size(); ++shape) {
+        rig_.Faults().EditPacket(0, shapes[shape]);
+        ASSERT_EQ(Check(), RC_Ok) << shape;
+        EXPECT_THAT(pauses_, testing::IsEmpty()) << shape;
+    }
+    // A packet without a sample is no block: it is tried again after a power cycle.
+    rig_.Faults().EditPacket(0, PayloadOf(0));
+    ASSERT_EQ(Check(), RC_Ok);
+    EXPECT_EQ(std::ranges::count(pauses_, 1s), 1);
+}
+
 TEST_P(SelfTest, GivesUpAfterTenAttempts) {
     rig_.Faults().Force({.status = 0});
     EXPECT_EQ(Check(), RC_OpenIQCheckFailed);
