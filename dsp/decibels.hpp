@@ -27,8 +27,13 @@ struct OrdinaryDecibels {
                static_cast<int>(bits > std::bit_cast<std::int32_t>(std::numeric_limits<float>::max()));
     }
 
-    // A value is a power of two times a factor within half an octave of 1, whose logarithm is 2 atanh(ratio).
+    static float Of(float amplitude) { return static_cast<float>(InDouble(amplitude)); }
     static float Of(float amplitude, double offset_db) {
+        return static_cast<float>(InDouble(amplitude) + offset_db);
+    }
+
+    // A value is a power of two times a factor within half an octave of 1, whose logarithm is 2 atanh(ratio).
+    static double InDouble(float amplitude) {
         constexpr double kDbPerNeper = 20 * std::numbers::log10e;
         constexpr double kDbPerOctave = kDbPerNeper * std::numbers::ln2;
         constexpr int kMantissaBits = std::numeric_limits<float>::digits - 1;
@@ -39,7 +44,7 @@ struct OrdinaryDecibels {
         const float ratio = (factor - 1) / (factor + 1);
         const float square = ratio * ratio;
         const float atanh = ratio + ratio * square * (1.0F / 3 + square * (1.0F / 5 + square * (1.0F / 7)));
-        return static_cast<float>(octaves * kDbPerOctave + atanh * (2 * kDbPerNeper) + offset_db);
+        return octaves * kDbPerOctave + atanh * (2 * kDbPerNeper);
     }
 };
 

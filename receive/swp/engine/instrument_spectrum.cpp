@@ -32,7 +32,7 @@ bool DecodeOrdinaryLevels(const std::uint8_t* bytes, std::size_t count, float* l
     for (std::size_t entry = 0; entry < count; ++entry) {
         const float value = ValueAt(bytes, entry);
         unusual |= OrdinaryDecibels::IsUnusual(value);
-        levels_db[entry] = OrdinaryDecibels::Of(value, 0);
+        levels_db[entry] = OrdinaryDecibels::Of(value);
     }
     return unusual == 0;
 }
