@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "core/bus/state_words.hpp"
 #include "core/device/receiver_control.hpp"
+#include "receive/swp/engine/hop_trace.hpp"
 
 namespace vexo {
 namespace {
@@ -22,6 +24,17 @@ bool Describes(const HopBlock& further, const HopBlock& first) {
 
 bool SameFrame(const HopBlock& one, const HopBlock& other) {
     return one.hop_index == other.hop_index && one.frame_index == other.frame_index;
+}
+
+// Within a quarter of a hop of where the plan has it, and as wide as planned to a quarter of a hop. That
+// leaves room for an instrument's own tuning steps, and for tunings and hop widths in whole hertz, which can
+// put the k-th hop k Hz from its place. It leaves none for a hop in another's place, or one that is not a hop
+// wide.
+bool IsWherePlanned(const HopSetup& setup, const HopGeometry& geometry, std::uint32_t hop) {
+    const double span_hz = setup.hop_span_hz;
+    const double start_hz = setup.start_hz + hop * span_hz;
+    return std::fabs(geometry.start_hz - start_hz) <= span_hz / 4 + hop + 1 &&
+           std::fabs(geometry.span_hz - span_hz) <= span_hz / 4 + 1;
 }
 
 // The codes that the status rule gives, in the order in which it tests a packet's words. The first of them
@@ -51,7 +64,14 @@ Status FrameReader::Read(DeviceCore& core, Frame& frame) {
         VEXO_TRY(Join(core, frame, whole));
     }
     frame.follows_gap = std::exchange(gap_, false);
-    return whole ? RC_Ok : RC_PacketMismatch;
+    if (!whole) return RC_PacketMismatch;
+    // A scan of levels alone has no frequencies to hold the packets to.
+    if (!setup_.levels_only &&
+        !IsWherePlanned(setup_, HopGeometry(frame.info, core.traits.firmware, setup_.hop_span_hz),
+                        frame.info.hop.hop_index)) {
+        return RC_PacketMismatch;
+    }
+    return RC_Ok;
 }
 
 // Packets do not say which part of their frame they are, but the link knows how many it has discarded.

@@ -28,23 +28,28 @@ void Measure(SweepHost& host, Path path, double centre_hz) {
 
 using SweepLevels = LinkTest;
 
+// Also from firmware that reports each hop's width in whole hertz, to which the hops are held.
 TEST_P(SweepLevels, AToneReadsTrueOnEveryPathWithEveryDivider) {
-    SweepHost host(GetParam());
-    for (const Path path : kPaths) {
-        for (const std::uint32_t divider : {0, 1, 2}) {
-            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", divider " << divider);
-            const double tone_hz = 2e9 + (path == Path::kFineStep ? 31'234 : 31'234'567);
-            host.rig.PlayTone(tone_hz, kToneDbm);
-            Measure(host, path, 2e9);
-            host.profile.BandwidthDivider = divider;
-            ASSERT_EQ(host.Configure(), RC_Ok);
-            EXPECT_EQ(host.info.DeviceFFT, path == Path::kInstrumentFft);
+    for (const std::uint32_t mcu_version : {RigOptions{}.mcu_version, 0x3719U}) {
+        SweepHost host(GetParam(), kDefaultModel, {.mcu_version = mcu_version});
+        for (const Path path : kPaths) {
+            for (const std::uint32_t divider : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << "firmware " << std::hex << mcu_version << std::dec << ", path "
+                             << static_cast<int>(path) << ", divider " << divider);
+                const double tone_hz = 2e9 + (path == Path::kFineStep ? 31'234 : 31'234'567);
+                host.rig.PlayTone(tone_hz, kToneDbm);
+                Measure(host, path, 2e9);
+                host.profile.BandwidthDivider = divider;
+                ASSERT_EQ(host.Configure(), RC_Ok);
+                EXPECT_EQ(host.info.DeviceFFT, path == Path::kInstrumentFft);
 
-            const Trace trace = host.ReadSweep();
-            host.ExpectTone(trace, tone_hz, kToneDbm);
-            EXPECT_EQ(trace.aux.PeakIndex, trace.PeakIndex());
-            EXPECT_NEAR(trace.aux.PeakLevel, trace.PeakLevel(), 1e-4);
-            EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+                const Trace trace = host.ReadSweep();
+                host.ExpectTone(trace, tone_hz, kToneDbm);
+                EXPECT_EQ(trace.aux.PeakIndex, trace.PeakIndex());
+                EXPECT_NEAR(trace.aux.PeakLevel, trace.PeakLevel(), 1e-4);
+                EXPECT_TRUE(std::ranges::is_sorted(trace.frequencies));
+            }
         }
     }
 }

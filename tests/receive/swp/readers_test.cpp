@@ -61,6 +61,15 @@ struct SweepPackets : LinkTest, SweepHost {
     }
 };
 
+// The same three hops from firmware that reports each hop's width, which later firmware leaves to the plan.
+struct SweepWidths : LinkTest, SweepHost {
+    static constexpr std::uint32_t kReportsWidths = 0x3719;
+
+    SweepWidths() : SweepHost(GetParam(), kDefaultModel, {.mcu_version = kReportsWidths}) {
+        rig.PlayTone(kToneHz, kToneDbm);
+    }
+};
+
 TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
     const std::vector<PacketEdit> edits{
         FieldEdit<std::uint32_t>(kNormaliserField, 0),
@@ -327,6 +336,54 @@ TEST_P(SweepPackets, QuietDataReadsAsTheLeastLevelThatAFloatHolds) {
     }
 }
 
+// Each hop is held to where the plan has it, on both paths: not to the hertz, since an instrument tunes in
+// steps of its own, but a hop in another's place, or one that is not a hop wide, is refused.
+TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
+    constexpr PacketField kDataFrequencyField = InTrailer(0x24);
+    constexpr PacketField kHopWidthField = InTrailer(0x60);
+    const auto shift = [](PacketField field, double by_hz, double times = 1) -> PacketEdit {
+        return [=](sim::Bytes& bytes) {
+            const std::size_t at = bytes.size() - sim::kTrailerBytes + field.offset;
+            const auto value = static_cast<double>(sim::Get<std::uint64_t>(bytes, at));
+            SetField(bytes, field, static_cast<std::uint64_t>(value * times + by_hz));
+        };
+    };
+    struct Case {
+        const char* name;
+        PacketEdit edit;
+        double first_point_shift_hz;  // NaN for a hop that is refused
+    };
+    const std::vector<Case> cases{
+        {"tuned a step of 10 kHz higher", shift(kDataFrequencyField, 10e3), 10e3},
+        {"tuned a step of 10 kHz lower", shift(kDataFrequencyField, -10e3), -10e3},
+        {"1 kHz narrower", shift(kHopWidthField, -1e3), 500},
+        {"1 GHz higher", shift(kDataFrequencyField, 1e9), NAN},
+        {"a hop lower", shift(kDataFrequencyField, -78.125e6), NAN},
+        {"no width", shift(kHopWidthField, 0, 0), NAN},
+        {"twice as wide", shift(kHopWidthField, 0, 2), NAN},
+    };
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        for (const Case& with : cases) {
+            SCOPED_TRACE(testing::Message() << "strategy " << strategy << ", " << with.name);
+            MeasurePeaks(1e9, 1.2e9, 200e3, strategy);
+            ASSERT_EQ(Configure(), RC_Ok);
+            ASSERT_EQ(info.HopSpan, 78.125e6);
+            for (std::size_t packet = 0; packet < 64; ++packet) rig.Faults().EditPacket(packet, with.edit);
+            const Trace sweep = ReadSweep();
+            rig.Faults().Clear();
+            if (std::isnan(with.first_point_shift_hz)) {
+                EXPECT_EQ(sweep.status, RC_PacketMismatch);
+                continue;
+            }
+            ExpectTone(sweep, kToneHz, kToneDbm);
+            // A hop's points are where the instrument says they were taken. Half the narrowing goes to the
+            // start of a hop that the instrument centres on its tuning.
+            EXPECT_NEAR(sweep.frequencies.front(), info.StartFreq + with.first_point_shift_hz, 1);
+            EXPECT_TRUE(std::ranges::is_sorted(sweep.frequencies));
+        }
+    }
+}
+
 // Fields that the host's own spectrum is worked out with, and that no instrument would send.
 TEST_P(SweepPackets, SamplesThatCannotBeReadTrueAreRefused) {
     constexpr PacketField kSampleFormatField = InTrailer(0x78);
@@ -402,6 +459,7 @@ TEST_P(SweepPackets, TheUpdatedTraceHasEachHopInItsPlaceFromTheFirst) {
 }
 
 VEXO_TEST_ON_BOTH_LINKS(SweepPackets);
+VEXO_TEST_ON_BOTH_LINKS(SweepWidths);
 
 TEST_F(SweepReaders, TheFullRecordDescribesItsHop) {
     ASSERT_EQ(Configure(), RC_Ok);
