@@ -41,8 +41,9 @@ int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* f
             return RC_Failed;
         }
         const std::size_t points = state.spectrum->TracePoints();
-        state.spectrum->DSP_FFT_IQSToSpectrum(*stream, {frequencies, points}, {levels, points});
-        return RC_Ok;
+        return state.spectrum->DSP_FFT_IQSToSpectrum(*stream, {frequencies, points}, {levels, points})
+                   ? RC_Ok
+                   : RC_Failed;
     });
 }
 

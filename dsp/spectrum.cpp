@@ -97,7 +97,7 @@ void SpectrumConverter::MeasurePower(const IQStream& stream, double scale, std::
     std::ranges::transform(bins.first(power.size() - below_centre), centre, BinPower);
 }
 
-void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
+bool SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
                                               std::span<float> levels) {
     MeasurePower(stream, 1, power_);
     const std::span trace = DSP_ApplySpectrumDetector(power_, config_.DetectionRatio, config_.TraceDetector);
@@ -110,12 +110,17 @@ void SpectrumConverter::DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<
     // A scale of 0 makes every sample 0 V, and the block a quiet one.
     if (stream.SampleScale == 0) {
         std::ranges::fill(out, PowerToDecibels(0) - level_correction_db_);
-        return;
+        return true;
     }
+    // Samples of their own that are no number, or so large that their power is none, give no level.
     const float scale_db = 20 * std::log10(stream.SampleScale);
+    int finite = 1;
     std::ranges::transform(trace, out.begin(), [&](float power) {
-        return PowerToDecibels(power) - level_correction_db_ + scale_db;
+        const float level_db = PowerToDecibels(power) - level_correction_db_ + scale_db;
+        finite &= static_cast<int>(std::isfinite(level_db));
+        return level_db;
     });
+    return finite != 0;
 }
 
 void SpectrumConverter::DSP_FFT_IQSToMagnitude(const IQStream& stream, std::span<double> frequencies,

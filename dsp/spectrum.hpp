@@ -38,8 +38,9 @@ public:
     // A magnitude's level in dBm is 20 log10(magnitude) less this.
     float LevelCorrectionDb() const { return level_correction_db_; }
 
-    // Writes TracePoints() levels, and as many frequencies that span the kept band from end to end.
-    void DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
+    // Writes TracePoints() levels, and as many frequencies that span the kept band from end to end. False if
+    // a level is not finite, as float samples that are no number make it.
+    bool DSP_FFT_IQSToSpectrum(const IQStream& stream, std::span<double> frequencies,
                                std::span<float> levels);
 
     // Writes KeptBins() linear magnitudes, with no detector, and TracePoints() frequencies on bin centres.

@@ -67,7 +67,8 @@ VEXO_API int32_t DSP_FFT_Configuration(DspState** slot, const DSP_FFT_Config* in
  * correction and the scale: as a quiet bin of the receiver reads. A `SampleScale` of 0 makes every point one
  * of no power.
  *
- * @return ::RC_Failed before DSP_FFT_Configuration(), or for a `SampleScale` that is negative or not finite.
+ * @return ::RC_Failed before DSP_FFT_Configuration(), for a `SampleScale` that is negative or not finite, or
+ * for float samples that are not finite or too large for their power to be, with the levels written.
  */
 VEXO_API int32_t DSP_FFT_IQSToSpectrum(DspState** slot, const IQStream* stream, double* frequencies,
                                        float* levels);

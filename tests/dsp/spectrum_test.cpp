@@ -140,6 +140,27 @@ TEST_F(SpectrumTest, AScaleOf0MakesABlockQuietAndOneOfNoNumberIsRefused) {
     EXPECT_NEAR(std::ranges::max(levels_), kToneDbm, 0.02);
 }
 
+// Float samples are the host's own, and may be no number: such a block has no spectrum, wherever the sample
+// stands. A tone of the same samples beside them reads as ever.
+TEST_F(SpectrumTest, FloatSamplesThatAreNoNumberGiveNoSpectrum) {
+    Configure(kDefaultFftConfig);
+    auto tone = IqTone<float>(0.1, 1, 2048);
+    IQStream stream = StreamOf(tone, 1e6);
+    stream.SampleScale = static_cast<float>(kToneVolts);
+    ASSERT_EQ(Convert(stream), RC_Ok);
+    EXPECT_NEAR(std::ranges::max(levels_), kToneDbm, 0.02);
+
+    for (const std::size_t value : {std::size_t{0}, tone.size() - 1}) {
+        for (const float lie : {kNaN, INFINITY, 1e30F}) {
+            auto values = tone;
+            values[value] = lie;
+            IQStream lying = StreamOf(values, 1e6);
+            lying.SampleScale = stream.SampleScale;
+            EXPECT_EQ(Convert(lying), RC_Failed) << value << " " << lie;
+        }
+    }
+}
+
 TEST_F(SpectrumTest, ShortBlocksArePaddedAndLongOnesCut) {
     for (const std::uint32_t sample_points : {250U, 9000U}) {
         Configure({1000, sample_points, WindowType_FlatTop, TraceDetector_Max, 1, 1});
