@@ -37,10 +37,14 @@ struct OrdinaryDecibels {
         constexpr double kDbPerNeper = 20 * std::numbers::log10e;
         constexpr double kDbPerOctave = kDbPerNeper * std::numbers::ln2;
         constexpr int kMantissaBits = std::numeric_limits<float>::digits - 1;
-        const std::int32_t bits = std::bit_cast<std::int32_t>(amplitude);
+        // Unsigned, so that the bits of a value that is not ordinary wrap rather than overflow.
+        const auto bits = std::bit_cast<std::uint32_t>(amplitude);
         const std::int32_t octaves =
-            (bits - std::bit_cast<std::int32_t>(std::numbers::sqrt2_v<float> / 2)) >> kMantissaBits;
-        const auto factor = std::bit_cast<float>(bits - (octaves << kMantissaBits));
+            static_cast<std::int32_t>(bits -
+                                      std::bit_cast<std::uint32_t>(std::numbers::sqrt2_v<float> / 2)) >>
+            kMantissaBits;
+        const auto factor =
+            std::bit_cast<float>(bits - (static_cast<std::uint32_t>(octaves) << kMantissaBits));
         const float ratio = (factor - 1) / (factor + 1);
         const float square = ratio * ratio;
         const float atanh = ratio + ratio * square * (1.0F / 3 + square * (1.0F / 5 + square * (1.0F / 7)));
