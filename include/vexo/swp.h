@@ -311,7 +311,8 @@ VEXO_API int32_t SWP_AutoSet(DeviceObject** slot, int32_t preset, const SWP_Prof
  *
  * A hop without data ends the call with its code, and `aux` is not written. So does a hop that comes out of
  * turn, lost, repeated or reversed, with ::RC_PacketMismatch; the next call begins afresh. Otherwise the
- * result is ::RC_OverRange if any hop gave that, else a status fault if any gave one.
+ * result is ::RC_OverRange if any hop gave that, else the fault of the last hop that gave one. `aux` then
+ * has the `StatusWord` of the hop that gave the result.
  */
 VEXO_API int32_t SWP_GetFullSweep(DeviceObject** slot, double* frequencies, float* levels, MeasAuxInfo* aux);
 

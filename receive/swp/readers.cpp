@@ -75,14 +75,19 @@ void FillUnmeasured(const SWP_TraceInfo& info, std::size_t first_written, std::s
     fill(first_written + written, info.TotalPoints);
 }
 
-// The result and the auxiliary record of a whole sweep.
+// The result and the auxiliary record of a whole sweep. The record is the last hop's, but for the peak and
+// the time stamp, which are the sweep's, and the status word, which is that of the hop that gave the result.
 class SweepSummary {
 public:
     void Add(const Hop& hop, std::uint32_t first_point) {
         const MeasAuxInfo before = aux_;
         aux_ = hop.aux;
         aux_.PeakIndex += first_point;
-        if (hop.status != RC_Ok && status_ != RC_OverRange) status_ = hop.status;
+        if (hop.status != RC_Ok && status_ != RC_OverRange) {
+            status_ = hop.status;
+            status_word_ = hop.aux.StatusWord;
+        }
+        if (status_ != RC_Ok) aux_.StatusWord = status_word_;
         if (first_point == 0) return;
 
         aux_.TimeStamp = before.TimeStamp;
@@ -97,6 +102,7 @@ public:
 private:
     MeasAuxInfo aux_{};
     Status status_ = RC_Ok;
+    std::uint16_t status_word_ = 0;
 };
 
 }  // namespace

@@ -521,10 +521,14 @@ TEST_F(SweepReaders, AFullSweepReportsTheWorstOfItsHops) {
     StatusFaultAt(5);
     rig.Faults().AtPacket(7, sim::Fault::kFail);
 
+    // The record's status word is that of the hop that gave the code, not the last hop's.
     const Trace faulty = ReadSweep();
     EXPECT_EQ(faulty.status, RC_StatusBit5Set);
+    EXPECT_EQ(faulty.aux.StatusWord, kBit5Fault);
     EXPECT_NEAR(faulty.aux.PeakLevel, kToneDbm, 0.1);
-    EXPECT_EQ(ReadSweep().status, RC_OverRange);
+    const Trace over_range = ReadSweep();
+    EXPECT_EQ(over_range.status, RC_OverRange);
+    EXPECT_NE(over_range.aux.StatusWord, kBit5Fault);
     const Trace broken = ReadSweep();
     EXPECT_EQ(broken.status, RC_Failed);
     EXPECT_EQ(broken.aux.StatusWord, 0);
