@@ -290,16 +290,22 @@ TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNextEvenWhenItCome
 
 // Counted acquisitions of several packets, of which the first loses its first packet and the second its
 // last. Each costs one read that waits in vain, and the later acquisitions are read whole.
+// Acquisitions of several packets each, where counted.
 template <typename M>
-void ExpectAStreamToGoOnAfterLostPackets() {
-    OpenRig rig(Link::kEthernet, kDefaultModel, {.connect_timeout_ms = 1000});
-    M mode(rig);
-    mode.profile.TriggerMode = TriggerMode_Counted;
+void AskForSeveralPackets(M& mode, TriggerMode trigger_mode) {
+    mode.profile.TriggerMode = trigger_mode;
     if constexpr (std::is_same_v<M, Rta>) {
         mode.profile.FrameTime = 0.01;
     } else {
         mode.profile.SampleCount = 80'000;
     }
+}
+
+template <typename M>
+void ExpectAStreamToGoOnAfterLostPackets() {
+    OpenRig rig(Link::kEthernet, kDefaultModel, {.connect_timeout_ms = 1000});
+    M mode(rig);
+    AskForSeveralPackets(mode, TriggerMode_Counted);
     ASSERT_EQ(mode.Configure(), RC_Ok);
     const std::uint64_t packets = mode.Packets();
     ASSERT_GT(packets, 2U);
@@ -335,12 +341,7 @@ void ExpectEveryReadOfAStream(Rig& rig) {
     for (const TriggerMode trigger_mode : {TriggerMode_Counted, TriggerMode_Continuous}) {
         SCOPED_TRACE(trigger_mode);
         M mode(rig);
-        mode.profile.TriggerMode = trigger_mode;
-        if constexpr (std::is_same_v<M, Rta>) {
-            mode.profile.FrameTime = 0.01;
-        } else {
-            mode.profile.SampleCount = 80'000;
-        }
+        AskForSeveralPackets(mode, trigger_mode);
         ASSERT_EQ(mode.Configure(), RC_Ok);
         ASSERT_EQ(mode.Packets() > 1, trigger_mode == TriggerMode_Counted);
         for (std::uint64_t read = 0; read < 2 * mode.Packets() + 2; ++read) {
