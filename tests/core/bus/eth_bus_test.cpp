@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "simulator/packet.hpp"
 #include "tests/harness/rig.hpp"
 #include "tests/harness/scripted_link.hpp"
@@ -258,34 +260,37 @@ TEST_F(EthBusTest, AnAnswerIsNotTakenForAFrameOfAFlagOf0) {
     EXPECT_EQ(Query(), RC_Ok);
 }
 
+// Three queries of the device's state, each of which must get its own answer; `after_each` runs after each.
+void ExpectEachQueryToGetItsOwnAnswer(Rig& rig, const std::function<void()>& after_each) {
+    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
+        SCOPED_TRACE(temperature);
+        rig.Instrument().SetTemperature(temperature);
+        DeviceState state{};
+        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
+        EXPECT_EQ(state.Temperature, temperature);
+        after_each();
+    }
+}
+
 // The instrument answers one query twice, the second time with nothing, and later queries must still get
 // their own answers.
 TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNext) {
     OpenRig rig(Link::kEthernet);
     rig.Faults().AtTransfer(0, sim::Fault::kUnaskedAnswer);
-    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
-        rig.Instrument().SetTemperature(temperature);
-        DeviceState state{};
-        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
-        EXPECT_EQ(state.Temperature, temperature);
-    }
+    ExpectEachQueryToGetItsOwnAnswer(rig, [] {});
 }
 
 // The host asks again only once the unasked answer is there, as a host that takes its time would.
 TEST(EthBusOverTcp, AnAnswerThatNobodyAskedForIsNotTakenForTheNextEvenWhenItComesLate) {
     OpenRig rig(Link::kEthernet);
     rig.Faults().AtTransfer(0, sim::Fault::kLateUnaskedAnswer);
-    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
-        rig.Instrument().SetTemperature(temperature);
-        DeviceState state{};
-        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
-        EXPECT_EQ(state.Temperature, temperature);
+    ExpectEachQueryToGetItsOwnAnswer(rig, [&] {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (rig.Faults().UnaskedAnswersSent() == 0) {
             ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the unasked answer never went out";
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-    }
+    });
 }
 
 // Counted acquisitions of several packets, of which the first loses its first packet and the second its
@@ -378,13 +383,7 @@ TEST_P(EthBusWithFrameFlag, PassesOverAnAnswerThatNobodyAskedFor) {
     ASSERT_EQ(mode.Configure(), RC_Ok);
     ASSERT_EQ(mode.Read(), RC_Ok);
     rig.Faults().AtTransfer(0, sim::Fault::kUnaskedAnswer);
-    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800}) {
-        rig.Instrument().SetTemperature(temperature);
-        DeviceState state{};
-        ASSERT_EQ(Device_QueryDeviceState_Realtime(rig.Handle(), &state), RC_Ok);
-        EXPECT_EQ(state.Temperature, temperature);
-        ASSERT_EQ(mode.Read(), RC_Ok);
-    }
+    ExpectEachQueryToGetItsOwnAnswer(rig, [&] { ASSERT_EQ(mode.Read(), RC_Ok); });
 }
 
 INSTANTIATE_TEST_SUITE_P(, EthBusWithFrameFlag, testing::ValuesIn(kFrameFlags),

@@ -118,9 +118,9 @@ TEST(CalFile, PrefersTheOwnFileAndNeverCoversForADamagedOne) {
     EXPECT_EQ(calibration.ref_clock_hz, 10'000'012.5);
 }
 
-TEST(CalFile, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
-    // Larger than a file of any kind may be, but it takes no room. Reading it whole would take seconds.
-    constexpr std::uintmax_t kTwoGiB = std::uintmax_t{2} << 30;
+// A folder for files of every kind, and what each kind loads into.
+class CalFileKinds : public testing::Test {
+protected:
     const ScratchDirectory folder;
     const CalFileLocation location{folder.Path(), 56, 7};
     ReceiverCalibration receiver;
@@ -128,6 +128,11 @@ TEST(CalFile, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
     TxlCalData levels;
     CorrectionTable correction;
     const std::string terms = "1000 1000 1 8\n1000 1 2 3 4 5 6 7 8\n";
+};
+
+TEST_F(CalFileKinds, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
+    // Larger than a file of any kind may be, but it takes no room. Reading it whole would take seconds.
+    constexpr std::uintmax_t kTwoGiB = std::uintmax_t{2} << 30;
 
     struct Kind {
         CalFileKind kind;
@@ -199,16 +204,9 @@ TEST(CalFile, OneLargerThanItsKindCanBeIsRefusedAtOnceAndChangesNothing) {
 
 // A file at the most bytes of its kind, its text followed by zeros that take no room, loads as the device's
 // own; one byte more and it is refused, and the generic file is not taken in its place.
-TEST(CalFile, OneAsLargeAsItsKindCanBeLoadsAndOneByteMoreIsRefused) {
+TEST_F(CalFileKinds, OneAsLargeAsItsKindCanBeLoadsAndOneByteMoreIsRefused) {
     constexpr std::uintmax_t kKiB = 1024;
     constexpr std::uintmax_t kMiB = 1024 * kKiB;
-    const ScratchDirectory folder;
-    const CalFileLocation location{folder.Path(), 56, 7};
-    ReceiverCalibration receiver;
-    VnaCalData vna;
-    TxlCalData levels;
-    CorrectionTable correction;
-    const std::string terms = "1000 1000 1 8\n1000 1 2 3 4 5 6 7 8\n";
 
     const struct {
         CalFileKind kind;
