@@ -9,9 +9,9 @@ namespace {
 
 constexpr double kDbPerNeper = 20 * std::numbers::log10e;
 
-// Converts them only if all are ordinary, and says whether it did.
+// Converts them only if all are ordinary, and says whether it did. Otherwise they stay as they were.
 VEXO_CLONED_FOR("avx2")
-bool ConvertOrdinary(float* values, std::size_t count, double offset_db) {
+bool ConvertIfAllOrdinary(float* values, std::size_t count, double offset_db) {
     int unusual = 0;
     for (std::size_t i = 0; i < count; ++i) unusual |= OrdinaryDecibels::IsUnusual(values[i]);
     if (unusual != 0) return false;
@@ -19,8 +19,9 @@ bool ConvertOrdinary(float* values, std::size_t count, double offset_db) {
     return true;
 }
 
+// Converts them all in one pass, and says whether all were ordinary. If not, none of them means anything.
 VEXO_CLONED_FOR("avx2")
-bool ConvertInOnePass(float* values, std::size_t count, double offset_db) {
+bool ConvertRefusingUnusual(float* values, std::size_t count, double offset_db) {
     int unusual = 0;
     for (std::size_t i = 0; i < count; ++i) {
         unusual |= OrdinaryDecibels::IsUnusual(values[i]);
@@ -35,13 +36,13 @@ float AmplitudeToDecibels(float amplitude) {
     return static_cast<float>(kDbPerNeper * std::log(double{amplitude}));
 }
 
-void AmplitudesToDecibels(std::span<float> values, float offset_db) {
-    if (ConvertOrdinary(values.data(), values.size(), offset_db)) return;
+void AnyAmplitudesToDecibels(std::span<float> values, float offset_db) {
+    if (ConvertIfAllOrdinary(values.data(), values.size(), offset_db)) return;
     for (float& value : values) value = AmplitudeToDecibels(value) + offset_db;
 }
 
-bool OrdinaryAmplitudesToDecibels(std::span<float> values, float offset_db) {
-    return ConvertInOnePass(values.data(), values.size(), offset_db);
+bool AmplitudesToDecibelsRefusingUnusual(std::span<float> values, float offset_db) {
+    return ConvertRefusingUnusual(values.data(), values.size(), offset_db);
 }
 
 }  // namespace vexo

@@ -13,9 +13,10 @@ namespace vexo {
 // 20 log10(amplitude).
 float AmplitudeToDecibels(float amplitude);
 
-// The same in place, plus an offset, and several times as fast. It is off by at most a millionth of a dB
-// beyond the rounding of its result.
-void AmplitudesToDecibels(std::span<float> values, float offset_db);
+// The same in place, plus an offset, and several times as fast. It takes any value and refuses none: each
+// becomes what the logarithm makes of it, off by at most a millionth of a dB beyond the rounding of its
+// result.
+void AnyAmplitudesToDecibels(std::span<float> values, float offset_db);
 
 // The fast conversion, one value at a time, for loops that do more with each value as they go. It holds
 // for ordinary amplitudes: positive, finite and not subnormal, whose levels are all finite. For any other
@@ -52,9 +53,9 @@ struct OrdinaryDecibels {
     }
 };
 
-// In place, plus an offset, in one pass. False, with the values left meaning nothing, unless every one was
-// ordinary.
-bool OrdinaryAmplitudesToDecibels(std::span<float> values, float offset_db);
+// In place, plus an offset, in one pass. It takes only ordinary amplitudes, and refuses the rest: false,
+// with every value left meaning nothing, unless each one was ordinary.
+bool AmplitudesToDecibelsRefusingUnusual(std::span<float> values, float offset_db);
 
 // No power at all, as quiet samples give, has no logarithm. It reads as the least magnitude that a float
 // holds, 20 log10 of which is about -759 dB: below any real level, and finite. Every level in dB that is

@@ -15,7 +15,7 @@ TEST(Decibels, TheFastConversionAgreesWithTheLogarithm) {
         amplitudes.push_back(static_cast<float>(amplitude));
     }
     std::vector<float> levels = amplitudes;
-    AmplitudesToDecibels(levels, -3);
+    AnyAmplitudesToDecibels(levels, -3);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double exact = 20 * std::log10(double{amplitudes[i]}) - 3;
         ASSERT_NEAR(levels[i], exact, 1e-6 + std::abs(exact) * 0x1p-24) << amplitudes[i];
@@ -25,7 +25,7 @@ TEST(Decibels, TheFastConversionAgreesWithTheLogarithm) {
 TEST(Decibels, UnusualValuesGiveWhatTheLogarithmDoes) {
     for (const float unusual : {0.0F, -1.0F, 1e-42F, INFINITY, NAN}) {
         std::vector<float> values{10, unusual};
-        AmplitudesToDecibels(values, 0);
+        AnyAmplitudesToDecibels(values, 0);
         const float exact = 20 * std::log10(unusual);
         EXPECT_FLOAT_EQ(values[0], 20);
         EXPECT_TRUE(std::isnan(exact) ? std::isnan(values[1])

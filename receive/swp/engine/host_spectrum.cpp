@@ -161,7 +161,7 @@ Status HostSpectrum::Detect(const HopGeometry& geometry, const HopBlock& block, 
     }
 
     // The detector floors what it delivers, so only a value that is no magnitude is unusual here.
-    trace.finite = OrdinaryAmplitudesToDecibels(trace.levels_db, analyser_->LevelOffsetDb());
+    trace.finite = AmplitudesToDecibelsRefusingUnusual(trace.levels_db, analyser_->LevelOffsetDb());
     trace.peak = FindPeak(trace.levels_db);
     trace.pending_offset_db = 0;
     return RC_Ok;

@@ -25,9 +25,10 @@ float ValueAt(const std::uint8_t* bytes, std::size_t entry) {
     return value;
 }
 
-// Reads, converts and checks each value in one pass. False if any is not an ordinary magnitude.
+// Reads, converts and checks each value in one pass. False if any is not an ordinary magnitude, and then no
+// level means anything.
 VEXO_CLONED_FOR("avx2")
-bool DecodeOrdinaryLevels(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
+bool DecodeLevelsRefusingUnusual(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
     int unusual = 0;
     for (std::size_t entry = 0; entry < count; ++entry) {
         const float value = ValueAt(bytes, entry);
@@ -37,14 +38,14 @@ bool DecodeOrdinaryLevels(const std::uint8_t* bytes, std::size_t count, float* l
     return unusual == 0;
 }
 
-// False if any value is no magnitude.
-bool DecodeLevels(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
-    if (DecodeOrdinaryLevels(bytes, count, levels_db)) return true;
+// Takes quiet values too, at the floor. False if any value is no magnitude: negative, infinite or NaN.
+bool DecodeLevelsRefusingNonMagnitudes(const std::uint8_t* bytes, std::size_t count, float* levels_db) {
+    if (DecodeLevelsRefusingUnusual(bytes, count, levels_db)) return true;
     // Only quiet values, and those that are not magnitudes, come this way.
     for (std::size_t entry = 0; entry < count; ++entry) {
         levels_db[entry] = FlooredMagnitude(ValueAt(bytes, entry));
     }
-    return OrdinaryAmplitudesToDecibels({levels_db, count}, 0);
+    return AmplitudesToDecibelsRefusingUnusual({levels_db, count}, 0);
 }
 
 // The payload by rising frequency. Unless it has joined sub-bands, the instrument sends the upper half first.
@@ -75,7 +76,7 @@ public:
 private:
     bool Decode(std::size_t first, std::span<float> levels_db) const {
         const Bytes bytes = reader_.Slice(first * kWordBytes, levels_db.size_bytes());
-        return DecodeLevels(bytes.data(), levels_db.size(), levels_db.data());
+        return DecodeLevelsRefusingNonMagnitudes(bytes.data(), levels_db.size(), levels_db.data());
     }
 
     WireReader reader_;
