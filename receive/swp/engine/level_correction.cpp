@@ -65,9 +65,10 @@ void LevelCorrection::Apply(DeviceCore& core, const PacketInfo& packet, const Ho
     }
     // The offset goes into the hop's correction, and a stored one already has it. A normaliser of 0 leaves
     // none to work one out with.
-    const bool corrected =
-        !IsDue(packet.hop) ||
-        (std::isfinite(offset_db) && SWP_ApplyFrequencyResponse(core, packet, geometry, offset_db));
+    bool corrected = !IsDue(packet.hop);
+    if (!corrected && std::isfinite(offset_db)) {
+        corrected = SWP_ApplyFrequencyResponse(core, packet, geometry, offset_db);
+    }
     if (core.amplitude.BypassesRfCorrection()) return;
     if (!corrected) {
         trace.finite = false;
