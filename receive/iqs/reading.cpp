@@ -65,30 +65,31 @@ Status ReadVirtualBlock(IqsState& state, const BlockOutputs& out, IQS_StreamInfo
     return RC_Ok;
 }
 
-// What a read makes of a packet. The library's own procedures only ask whether the instrument sends a block,
-// as it does in its check mode, and read nothing of it: a block of another size or format answers that too.
-enum class Delivery { kToHost, kNone };
+// The instrument's information and state become the packet's. With RC_Ok its status word shows no fault,
+// and `info` has the rates and counts of its block.
+Status AdoptIqPacket(DeviceCore& core, const Packet& packet, IQS_StreamInfo& info) {
+    core.info = packet.info.device;
+    core.state = packet.info.state;
+    VEXO_TRY(StatusWord(core.state).Fault());
+    return DescribeBlock(packet, info);
+}
+
+bool IsIqPacket(const DeviceCore& core, const Packet& packet) {
+    return IsOwnPacket(core, packet) && packet.info.type == PacketType::kIqStream;
+}
 
 // With RC_Ok and RC_OverRange all is delivered, and `info` has the rates and counts of the block.
-Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutputs& out, IQS_StreamInfo& info,
-                            Delivery delivery = Delivery::kToHost) {
+Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutputs& out,
+                            IQS_StreamInfo& info) {
     if (core.bus.IsVirtual()) return ReadVirtualBlock(state, out, info);
 
     Packet packet;
     VEXO_TRY(Bus_ReadDataPacket(core.bus, packet));
     core.last_packet = packet.info;
     out.samples = packet.body.data();
-    if (!IsOwnPacket(core, packet) || packet.info.type != PacketType::kIqStream) return RC_PacketMismatch;
-    const bool delivers = delivery == Delivery::kToHost;
-    if (delivers && !IsTunedWithinReach(core, packet)) return RC_PacketMismatch;
-    core.info = packet.info.device;
-    core.state = packet.info.state;
-    VEXO_TRY(StatusWord(core.state).Fault());
-    VEXO_TRY(DescribeBlock(packet, info));
-    if (!delivers) return PacketStatus(core.state);
-    // Before any configuration there is no block to hold a packet to; only the library's own checks read
-    // then.
-    if (state.configured && !BringsPlannedBlock(packet, state, info)) return RC_PacketMismatch;
+    if (!IsIqPacket(core, packet) || !IsTunedWithinReach(core, packet)) return RC_PacketMismatch;
+    VEXO_TRY(AdoptIqPacket(core, packet, info));
+    if (!BringsPlannedBlock(packet, state, info)) return RC_PacketMismatch;
 
     const IqBlock& block = packet.info.iq;
     const GainCodeWord gain(core.state);
@@ -103,11 +104,25 @@ Status IQS_ReadStreamPacket(DeviceCore& core, IqsState& state, const BlockOutput
     return PacketStatus(core.state);
 }
 
+// The library's own procedures only ask whether the instrument sends a block, as it does in its check mode,
+// and read nothing of it: a block of another size, format or tuning answers that too.
+Status TakeAnyIqBlock(DeviceCore& core) {
+    Packet packet;
+    VEXO_TRY(ReadOwnPacket(core, packet));
+    if (packet.info.type != PacketType::kIqStream) return RC_PacketMismatch;
+    IQS_StreamInfo info{};
+    VEXO_TRY(AdoptIqPacket(core, packet, info));
+    return PacketStatus(core.state);
+}
+
 }  // namespace
 
 bool ReceivesIqBlock(DeviceCore& core, IqsState& state) {
-    IQStream stream{};
-    return IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo, Delivery::kNone) == RC_Ok;
+    if (core.bus.IsVirtual()) {
+        IQStream stream{};
+        return ReadVirtualBlock(state, OutputsIn(stream), stream.StreamInfo) == RC_Ok;
+    }
+    return TakeAnyIqBlock(core) == RC_Ok;
 }
 
 Status IQS_GetIQStream_PM1(DeviceCore& core, IqsState& state, IQStream& stream) {
