@@ -131,10 +131,15 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
  *
  * @return A code of IQS_Configuration() or IQS_GetIQStream_PM1(), and ::RC_PacketMismatch if a pulse's time
  * stamp is not later than the one before. With the result delivered, ::RC_RFCalFileMissing if the file could
- * not be written. ::RC_InvalidConfiguration, which no code of the measurement's own could say, with nothing
- * delivered for fewer than two pulses or an interval that is not positive and finite, or so short that the
- * clock comes out infinite; and with the result delivered, and the file and the default kept, for a clock
- * beyond that range.
+ * not be written. ::RC_InvalidConfiguration, which no code of the measurement's own could say, means one of
+ * two things, and `*ref_clock` tells which:
+ * - Left as it was: nothing was measured. Either `count` is below 2 or `interval` is not positive and
+ *   finite, and nothing was sent; or the pulses were counted, but `interval` is so short that the clock
+ *   comes out infinite.
+ * - Written: only with `write` 1. The clock was measured, and is delivered, but lies beyond that range, so
+ *   the file and the default keep the one before.
+ *
+ * No NaN is ever written there: set `*ref_clock` to NaN before the call to tell the two apart.
  */
 VEXO_API int32_t Device_CalibrateRefClock(DeviceObject** slot, uint32_t trigger_select, double interval,
                                           uint64_t count, int8_t write, double* ref_clock);
