@@ -65,6 +65,9 @@ VEXO_API int32_t IQS_EZConfiguration(DeviceObject** slot, const IQS_EZProfile* i
  * Keep using one record, zeroed at first. Its `Profile` is rewritten only by the first read after a
  * configuration, or when its centre frequency is not the one in force.
  *
+ * A block that the instrument or the link dropped is not reported: the next one reads as usual, and nothing
+ * in the record shows the gap. The `TimeStamp` that IQS_GetIQStream() gives in `aux` does.
+ *
  * @return ::RC_OverRange with the samples, their scale, the peak and the trigger events, but with
  * `StreamInfo`, `DeviceInfo` and `DeviceState` not refreshed from the packet. With any other code there are
  * no samples: ::RC_InvalidConfiguration before IQS_Configuration(), ::RC_PacketTimeout while the trigger is
