@@ -14,8 +14,9 @@ public:
         read_ = 0;
         incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
     }
-    // Delivers `bytes` once the next write has gone out, as an answer comes after its request.
-    void AnswerNextWrite(Bytes bytes) { answer_.assign(bytes.begin(), bytes.end()); }
+    // Delivers `bytes` once the next write has gone out, as an answer comes after its request, and after
+    // what earlier calls gave for that write.
+    void AnswerNextWrite(Bytes bytes) { answer_.insert(answer_.end(), bytes.begin(), bytes.end()); }
     const std::vector<std::vector<std::uint8_t>>& Writes() const { return writes_; }
 
     // By default the link, like one that cannot tell, says that nothing has arrived. After this, all that

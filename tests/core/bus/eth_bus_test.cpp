@@ -395,6 +395,14 @@ TEST_F(EthBusTest, AnAnswerIsNotTakenForAFrameOfAFlagOf0) {
     EXPECT_EQ(Query(), RC_Ok);
 }
 
+// Frames come only once packets have been asked for, so one that comes before is out of place.
+TEST_F(EthBusTest, AFrameBeforeAnyPacketWasAskedForEndsTheLink) {
+    link_->AnswerNextWrite(Frame(1));
+    EXPECT_EQ(Query(), RC_SocketTimeout);
+    EXPECT_EQ(Query(), RC_SocketTimeout);
+    EXPECT_EQ(link_->Writes().size(), 1U);
+}
+
 // A counted read that waits in vain is counted, and the packet that it waited for may come after all. Here
 // that packet, the short last one of its acquisition, is already there when the next request goes out: it
 // is read, and so is the next acquisition.
