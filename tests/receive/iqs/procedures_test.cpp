@@ -163,6 +163,25 @@ TEST_P(ExternalTiming, AClockJustWithinTheRangeIsKeptAndOneJustBeyondIsNot) {
     }
 }
 
+// Pulses half a second apart, stamped by hand: a clock of f Hz ticks 5 f times between two of them.
+TEST_P(ExternalTiming, AClockAtEitherEndOfTheRangeIsKeptAndOneAHertzBeyondIsNot) {
+    rig_.Instrument().SetScene({.pulse_period_s = 0.5});
+    double kept_hz = 10e6;
+    for (const auto& [clock_hz, kept] : {std::pair<std::uint64_t, bool>{10'001'000, true},
+                                         {9'999'000, true},
+                                         {10'001'001, false},
+                                         {9'998'999, false}}) {
+        const std::uint64_t step = 5 * clock_hz;
+        Stamp(std::array<std::uint64_t, 3>{1000, 1000 + step, 1000 + 2 * step});
+        double measured_hz = 0;
+        EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), kept ? RC_Ok : RC_InvalidConfiguration);
+        EXPECT_EQ(measured_hz, static_cast<double>(clock_hz));
+        if (kept) kept_hz = static_cast<double>(clock_hz);
+        rig_.Reopen();
+        EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, kept_hz) << clock_hz;
+    }
+}
+
 TEST_P(ExternalTiming, PulsesWhoseTimeStampsDoNotAdvanceGiveNoClock) {
     rig_.Instrument().SetScene({.pulse_period_s = 0.5});
     constexpr std::uint64_t kHalfTheCount = std::uint64_t{1} << 63;
