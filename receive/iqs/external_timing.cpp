@@ -58,8 +58,10 @@ Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const
     waiting.TriggerSource = TriggerSource_External;
     waiting.TriggerMode = TriggerMode_Counted;
     waiting.SampleCount = kFullPacketSamples;
-    // After any other failure the instrument may still see the pulse.
-    if (ConfigureIqStream(core, state, waiting) == RC_InvalidConfiguration) return RC_InvalidConfiguration;
+    // A profile that cannot be applied is told at once. After any other failure the instrument may still see
+    // the pulse.
+    const Status configured = ConfigureIqStream(core, state, waiting);
+    if (configured == RC_InvalidConfiguration || configured == RC_NotSupported) return configured;
 
     for (int read = 0; read < kSyncReads; ++read) {
         if (!ReceivesIqBlock(core, state)) continue;
