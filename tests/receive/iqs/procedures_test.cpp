@@ -81,6 +81,14 @@ TEST_P(SelfTest, TakesABlockOfAnyShapeWithoutAPowerCycle) {
     EXPECT_EQ(std::ranges::count(pauses_, 1s), 1);
 }
 
+// A block that reports over-range is not clean, whatever it holds: the instrument is cycled and tried again.
+TEST_P(SelfTest, TakesABlockThatReportsOverRangeForAFailedAttempt) {
+    EditField<std::uint16_t>(rig_, 0, kOverRangeField, 1);
+    ASSERT_EQ(Check(), RC_Ok);
+    EXPECT_THAT(pauses_, ElementsAre(1s, 100ms, 10ms));
+    EXPECT_EQ(rig_.Instrument().CurrentSettings().iq_check_mode, 0);
+}
+
 TEST_P(SelfTest, GivesUpAfterTenAttempts) {
     rig_.Faults().Force({.status = 0});
     EXPECT_EQ(Check(), RC_OpenIQCheckFailed);
