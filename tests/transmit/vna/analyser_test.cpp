@@ -298,6 +298,46 @@ TEST_P(AnalyserTest, APerfectLoadReadsZeroAtTheFloorAndCalibratesTheAnalyser) {
     }
 }
 
+// A ratio of 0 has no phase, and reads 0 whatever signs its zeros carry. Over the default sweep the source
+// comes with a new phase at each of 1000 points, and gives zeros of every sign; so do the corrections.
+TEST_P(AnalyserTest, APerfectLoadReadsAPhaseOfZeroAtEveryPointOfTheDefaultSweep) {
+    rig_.WriteCalFile("vck", "100000 100000 1 8\n100000 1000000 0 -1000000 0 0 0 1000000 0\n");
+    rig_.Reopen();
+    rig_.Instrument().ReplaceAnalyserErrors(
+        sim::ErrorTerms{.reflection_tracking = 1, .transmission_tracking = 1});
+    const auto expect_phases_of_zero = [&](std::uint32_t mode) {
+        SCOPED_TRACE(mode);
+        rig_.Instrument().Connect({});
+        std::vector<double> hz(1000), db(1000), degrees(1000, NAN);
+        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        for (std::size_t point = 0; point < degrees.size(); ++point) {
+            EXPECT_EQ(degrees[point], 0) << point;
+            EXPECT_FALSE(std::signbit(degrees[point])) << point;
+        }
+    };
+    for (const std::uint32_t mode : {VNA_MeasurementMode_Through, VNA_MeasurementMode_Reflection}) {
+        ASSERT_EQ(VNA_ProfileDeInit(rig_.Handle(), &profile_), RC_Ok);
+        profile_.MeasurementMode = mode;
+        ASSERT_EQ(Apply(), RC_Ok);
+        ASSERT_EQ(info_.Points, 1000);
+        expect_phases_of_zero(mode);
+    }
+    // With terms from ideal standards, and from a through, applied.
+    for (const auto& [standard, device] :
+         {std::pair{VNA_Standard_Open, sim::DeviceUnderTest{.reflection = 1}},
+          {VNA_Standard_Short, {.reflection = -1}},
+          {VNA_Standard_Load, {}}}) {
+        rig_.Instrument().Connect(device);
+        ASSERT_EQ(VNA_Calibration(rig_.Handle(), standard), RC_Ok) << standard;
+    }
+    expect_phases_of_zero(VNA_MeasurementMode_Reflection);
+    profile_.MeasurementMode = VNA_MeasurementMode_Through;
+    ASSERT_EQ(Apply(), RC_Ok);
+    rig_.Instrument().Connect({.transmission = 1});
+    ASSERT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_Ok);
+    expect_phases_of_zero(VNA_MeasurementMode_Through);
+}
+
 TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
     Configure(VNA_MeasurementMode_Through);
     Calibrate({VNA_Standard_Through});
