@@ -507,11 +507,11 @@ TEST_P(AnalyserTest, AReaderOfOnePointPassesOverThePointsThatOnlyTheInstrumentsG
             ASSERT_EQ(read(), RC_Ok) << count;
             EXPECT_EQ(index_, (before + 1) % 19) << count;
         }
-        for (const std::uint32_t lie : {19U, 20U}) {
-            EditField<std::uint32_t>(rig_, 0, kHopIndexField, lie);
-            EditField<std::uint32_t>(rig_, 1, kHopIndexField, 19U);
-            EXPECT_EQ(read(), RC_PacketMismatch) << lie;
-            rig_.Faults().Clear();
+        for (const std::vector<std::uint32_t>& lie : {std::vector{20U}, {19U, 19U}}) {
+            for (std::size_t packet = 0; packet < lie.size(); ++packet) {
+                EditField<std::uint32_t>(rig_, packet, kHopIndexField, lie[packet]);
+            }
+            EXPECT_EQ(read(), RC_PacketMismatch) << lie.size();
         }
     }
 }
