@@ -67,7 +67,7 @@ std::span<const std::uint8_t> PacketSender::ReceiveBare() {
     Require(
         recv(bare_socket_, bare_frame_.data(), bare_frame_.size(), MSG_WAITALL) == std::ssize(bare_frame_),
         "the bare socket has been cut off");
-    return std::span(bare_frame_).subspan(sim::kFrameHeadBytes);
+    return std::span(bare_frame_).subspan(sim::kFlagStatusAndHeaderBytes);
 }
 
 void PacketSender::Serve() {
@@ -88,7 +88,8 @@ void PacketSender::RelayAndRecord(const sim::Socket& host) {
         const sim::Transfer request = sim::ReadRequest(host, output_kind);
         Forward(request, instrument);
         if (request.request == sim::kOpReadPackets) {
-            const std::size_t frame_bytes = sim::kFrameHeadBytes + sim::Get<std::uint32_t>(request.data, 0);
+            const std::size_t frame_bytes =
+                sim::kFlagStatusAndHeaderBytes + sim::Get<std::uint32_t>(request.data, 0);
             frames_ = instrument.Read(packets_ * frame_bytes);
             return;
         }

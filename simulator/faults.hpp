@@ -25,6 +25,8 @@ enum class Fault {
     kUnaskedAnswer,
     // Ethernet only: the same, but the answer follows a little later, in a write of its own.
     kLateUnaskedAnswer,
+    // Ethernet only: as kUnaskedAnswer, but the answer is a refusal: status -1 and nothing else.
+    kUnaskedRefusal,
     // A data packet only: it never comes, and the next one comes as usual. On USB a stall is the same.
     kLose,
 };

@@ -129,6 +129,9 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *
+ * Time stamps count in 64 bits and wrap. A pulse is later than the one before when its time stamp is ahead by
+ * less than 2^63 ticks, across a wrap too.
+ *
  * @return A code of IQS_Configuration() or IQS_GetIQStream_PM1(), and ::RC_PacketMismatch if a pulse's time
  * stamp is not later than the one before. With the result delivered, ::RC_RFCalFileMissing if the file could
  * not be written. ::RC_InvalidConfiguration, which no code of the measurement's own could say, means one of

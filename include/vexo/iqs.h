@@ -46,10 +46,10 @@ VEXO_API int32_t IQS_EZProfileDeInit(DeviceObject** slot, IQS_EZProfile* profile
  * On the virtual bus this only sets up a synthetic tone of `SampleCount` int16 or int32 samples, at most
  * 2^24 of them (more is ::RC_InvalidConfiguration), and writes nothing but `info->SamplesPerPacket`.
  *
- * @return ::RC_InvalidConfiguration for a NaN, on a model without a receiver, or, with no record sent, when
- * the calibration offers no gain state for the reference level: a profile that the instrument cannot run,
- * for which it has no code of its own. ::RC_BusTransferFailed, ::RC_DeviceNotReady or a socket code if the
- * instrument did not take the profile; configure again before reading.
+ * @return ::RC_InvalidConfiguration for a NaN or on a model without a receiver: a profile that the instrument
+ * cannot run, for which it has no code of its own. ::RC_NotSupported, with no record sent, when the
+ * calibration offers no gain state for the reference level. ::RC_BusTransferFailed, ::RC_DeviceNotReady or
+ * a socket code if the instrument did not take the profile; configure again before reading.
  */
 VEXO_API int32_t IQS_Configuration(DeviceObject** slot, const IQS_Profile* in, IQS_Profile* out,
                                    IQS_StreamInfo* info);
@@ -115,7 +115,8 @@ VEXO_API int32_t IQS_SyncTimerByExtTrigger_Single(DeviceObject** slot);
  * Readies one of several instruments for a common start: waits for a pulse at the trigger input, for at most
  * ten bus time-outs, and then applies `profile` as IQS_Configuration() does.
  *
- * @return ::RC_PacketTimeout if no pulse came; `profile` has then not been applied.
+ * @return ::RC_PacketTimeout if no pulse came; `profile` has then not been applied. A profile that
+ * IQS_Configuration() refuses with ::RC_InvalidConfiguration or ::RC_NotSupported is refused so at once.
  */
 VEXO_API int32_t IQS_MultiDevice_WaitExternalSync(DeviceObject** slot, const IQS_Profile* profile);
 

@@ -34,7 +34,7 @@ typedef struct VNA_Profile {
     double CWFreq;            /**< 1 kHz to 6 GHz, like the three that follow. */
     double StartFreq;         /**< First frequency of the grid. */
     double StopFreq;          /**< No point lies above it. */
-    double StepFreq;          /**< From one point to the next. */
+    double StepFreq;          /**< From one point to the next. See ::VNA_Info on fractions of a hertz. */
     double SourceLevel;       /**< -127 to 30, used in whole dBm. */
     double LevelL1;           /**< -127 to 30. */
     double LevelL2;           /**< Always applied as 30. */
@@ -52,12 +52,16 @@ typedef struct VNA_Profile {
 } VNA_Profile;
 VEXO_ASSERT_SIZE(VNA_Profile, 120);
 
-/** The sweep that a profile gives. */
+/**
+ * The sweep that a profile gives. The instrument is told `StartFreq` and `StepFreq` in whole hertz, so with
+ * fractions of a hertz it measures point i below the frequency reported, by the start's fraction plus i times
+ * the step's, and its grid can end in a few points more than the sweep has. The readers pass those over.
+ */
 typedef struct VNA_Info {
     double StartFreq;        /**< Frequency of point 0. */
     double StopFreq;         /**< As in the profile applied. */
     double StepFreq;         /**< From one point to the next. */
-    int32_t Points;          /**< Points in a sweep. */
+    int32_t Points;          /**< Points in a sweep: none lies above `StopFreq`. */
     int32_t SamplesPerPoint; /**< IQ pairs of each channel at one point. */
 } VNA_Info;
 VEXO_ASSERT_SIZE(VNA_Info, 32);
@@ -83,12 +87,14 @@ VEXO_API int32_t VNA_Configuration(DeviceObject** slot, const VNA_Profile* in, V
                                    VNA_Info* info);
 
 /**
- * Reads the raw samples of the next point, and its index. Each array needs room for `SamplesPerPoint`
- * values; `unused` is ignored.
+ * Reads the raw samples of the next point of the sweep, and its index, which is below `Points`. Each array
+ * needs room for `SamplesPerPoint` values; `unused` is ignored. Points that only the instrument's grid has
+ * (see ::VNA_Info) are read and passed over.
  *
  * @return ::RC_InvalidConfiguration before VNA_Configuration(); ::RC_PacketTimeout; ::RC_PacketMismatch if
- * the packet is damaged, names no point of the sweep, or has other than `SamplesPerPoint` samples in each
- * channel; ::RC_Failed. Nothing is written then, and the next read takes the next packet.
+ * a packet is damaged, names no point of the instrument's grid, or has other than `SamplesPerPoint` samples
+ * in each channel, or if more packets in a row name points beyond the sweep than the grid has; ::RC_Failed.
+ * Nothing is written then, and the next read takes the next packet.
  */
 VEXO_API int32_t VNA_GetIQStream(DeviceObject** slot, double* i1, double* q1, double* i2, double* q2,
                                  int32_t unused, int32_t* index);
@@ -106,10 +112,8 @@ VEXO_API int32_t VNA_GetPartialSweep(DeviceObject** slot, double* frequency, dou
                                      double* phase_degrees, int32_t* index);
 
 /**
- * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values. A point
- * that comes twice holds its later reading. The instrument is told its grid in whole hertz, so with fractions
- * of a hertz it can have a point beyond the last of `Points`: that one is passed over here, and refused by
- * the readers of one point.
+ * Reads a whole sweep, and a few points more, each into its place in arrays of `Points` values, as
+ * VNA_GetPartialSweep() reads them. A point that comes twice holds its later reading.
  *
  * @return As VNA_GetPartialSweep(), and ::RC_PacketMismatch if some point of the sweep did not come among
  * those reads. The points read before a failure stay in the arrays.

@@ -28,20 +28,26 @@ Status AwaitPulse(DeviceCore& core, IqsState& state, TriggerInfo& trigger) {
     return IQS_GetIQStream(core, state, samples, scale, trigger, aux);
 }
 
-// Pulses of a train come each later than the one before. Time stamps that stand still or run back tell of
-// none, and give no clock.
-Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_t pulses,
-                                 std::uint64_t& ticks) {
+// Time stamps count ticks in 64 bits, and wrap. Each pulse of a train comes later than the one before, by
+// less than half the count: a step of 0 is no pulse, and one of half the count or more runs back. Either
+// tells of no train, and gives no clock.
+Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_t pulses, double& ticks) {
+    constexpr std::uint64_t kRunsBack = std::uint64_t{1} << 63;
     TriggerInfo pulse{};
     VEXO_TRY(AwaitPulse(core, state, pulse));
-    const std::uint64_t first = pulse.TimeStamp;
-    std::uint64_t previous = first;
+    std::uint64_t previous = pulse.TimeStamp;
+    // So many steps can add up to more than 64 bits hold.
+    std::uint64_t sum = 0;
+    std::uint64_t sum_wraps = 0;
     for (std::uint64_t count = 1; count < pulses; ++count) {
         VEXO_TRY(AwaitPulse(core, state, pulse));
-        if (pulse.TimeStamp <= previous) return RC_PacketMismatch;
+        const std::uint64_t step = pulse.TimeStamp - previous;
+        if (step == 0 || step >= kRunsBack) return RC_PacketMismatch;
+        sum += step;
+        if (sum < step) ++sum_wraps;
         previous = pulse.TimeStamp;
     }
-    ticks = previous - first;
+    ticks = static_cast<double>(sum_wraps) * 0x1p64 + static_cast<double>(sum);
     return RC_Ok;
 }
 
@@ -52,8 +58,10 @@ Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const
     waiting.TriggerSource = TriggerSource_External;
     waiting.TriggerMode = TriggerMode_Counted;
     waiting.SampleCount = kFullPacketSamples;
-    // After any other failure the instrument may still see the pulse.
-    if (ConfigureIqStream(core, state, waiting) == RC_InvalidConfiguration) return RC_InvalidConfiguration;
+    // A profile that cannot be applied is told at once. After any other failure the instrument may still see
+    // the pulse.
+    const Status configured = ConfigureIqStream(core, state, waiting);
+    if (configured == RC_InvalidConfiguration || configured == RC_NotSupported) return configured;
 
     for (int read = 0; read < kSyncReads; ++read) {
         if (!ReceivesIqBlock(core, state)) continue;
@@ -71,11 +79,10 @@ Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const Referen
         return RC_InvalidConfiguration;
     }
     VEXO_TRY(ConfigureForPulses(core, state, pulses.trigger_select));
-    std::uint64_t ticks = 0;
+    double ticks = 0;
     VEXO_TRY(CountTicksFromFirstToLast(core, state, pulses.count, ticks));
 
-    const double tick_rate_hz =
-        static_cast<double>(ticks) / static_cast<double>(pulses.count - 1) / pulses.interval_s;
+    const double tick_rate_hz = ticks / static_cast<double>(pulses.count - 1) / pulses.interval_s;
     const double measured_hz =
         tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz);
     // An interval so short that the clock comes out infinite.

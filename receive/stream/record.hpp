@@ -15,14 +15,12 @@ inline std::uint32_t ListedDecimation(std::uint32_t decimation) {
     return above == kDecimationFactors.begin() ? *above : *(above - 1);
 }
 
-// Gain, tuning, decimation and the trigger's selectors. RC_InvalidConfiguration, with nothing written, if no
-// gain state reaches the reference level: the record would name a level that was never applied.
+// Gain, tuning, decimation and the trigger's selectors. RC_NotSupported, with nothing written, if no gain
+// state reaches the reference level: the record would name a level that was never applied.
 template <typename Profile>
 [[nodiscard]] Status WriteStreamFields(const ReceiverCalibration& calibration, OutputKind kind,
                                        Profile& profile, RxHardwareConfig& record, std::uint32_t& gain_code) {
-    VEXO_TRY(
-        FailAs(SelectGain(calibration, {profile.CenterFreq, profile.CenterFreq}, profile, record, gain_code),
-               RC_InvalidConfiguration));
+    VEXO_TRY(SelectGain(calibration, {profile.CenterFreq, profile.CenterFreq}, profile, record, gain_code));
     WriteFrontEnd(profile, record);
     record.output_kind = kind;
     record.acquisition_kind = AcquisitionKind::kFixedFrequency;

@@ -34,9 +34,8 @@ constexpr microseconds kLongestPause{1000};
 
 class Connection {
 public:
-    Connection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead,
-               std::uint8_t frame_flag)
-        : instrument_(instrument), socket_(socket), frames_ahead_(frames_ahead), frame_flag_(frame_flag) {}
+    Connection(Instrument& instrument, const Socket& socket, const TcpOptions& options)
+        : instrument_(instrument), socket_(socket), options_(options) {}
 
     [[noreturn]] void Serve() {
         for (;;) {
@@ -67,7 +66,7 @@ private:
             case kOpReadPackets: BeginStream(DecodeRequest(request), fault); break;
             case kOpRestartNetwork:
             case kOpReboot: instrument_.Execute(DecodeRequest(request)); throw Hangup{};
-            default: Send(EncodeReply(fault == Fault::kFail ? std::nullopt : Answer(request)), fault);
+            default: Send(Reply(fault == Fault::kFail ? std::nullopt : Answer(request)), fault);
         }
         if (request.request == kOpClose) throw Hangup{};
         RestartTimeout();
@@ -116,7 +115,12 @@ private:
     }
 
     bool HostKeepsUp() const {
-        return socket_.UnreadByPeer() <= (frames_ahead_ - 1) * (kFrameHeadBytes + stream_.bytes_per_read);
+        const std::size_t frame_bytes = kFlagStatusAndHeaderBytes + stream_.bytes_per_read;
+        return socket_.UnreadByPeer() <= (options_.frames_ahead - 1) * frame_bytes;
+    }
+
+    Bytes Reply(const std::optional<Bytes>& answer) const {
+        return EncodeReply(answer, options_.answers_over_last_frame ? ByteView(last_frame_) : ByteView());
     }
 
     bool PushFrame() {
@@ -127,11 +131,11 @@ private:
         const Fault first_fault = std::exchange(stream_.first_fault, Fault::kNone);
         const Fault fault = first_fault != Fault::kNone ? first_fault : planned.fault;
         const std::int32_t status = fault == Fault::kFail ? kFailed : packet ? 0 : kTimedOut;
-        const Bytes frame = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(),
-                                        stream_.bytes_per_read, frame_flag_);
+        last_frame_ = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read,
+                                  options_.frame_flag);
 
         --stream_.frames_left;
-        Send(frame, fault);
+        Send(last_frame_, fault);
         RestartTimeout();
         return true;
     }
@@ -147,10 +151,11 @@ private:
             stream_.frames_left = 0;  // or the next frame would make up for what is missing
         } else if (fault == Fault::kLose) {
             // Counted as sent, as an instrument counts a packet that the network lost.
-        } else if (fault == Fault::kUnaskedAnswer) {
+        } else if (fault == Fault::kUnaskedAnswer || fault == Fault::kUnaskedRefusal) {
             // In the same write, as an instrument would send it straight after.
             Bytes both(bytes.begin(), bytes.end());
-            Append(both, EncodeReply(Bytes{}));
+            Append(both, EncodeReply(fault == Fault::kUnaskedAnswer ? std::optional<Bytes>(Bytes{})
+                                                                    : std::nullopt));
             socket_.Write(both);
             instrument_.Faults().NoteUnaskedAnswer();
         } else if (fault == Fault::kLateUnaskedAnswer) {
@@ -171,8 +176,8 @@ private:
 
     Instrument& instrument_;
     const Socket& socket_;
-    const std::size_t frames_ahead_;
-    const std::uint8_t frame_flag_;
+    const TcpOptions options_;
+    Bytes last_frame_;
     bool opened_ = false;
     std::uint8_t output_kind_ = 0;
     Stream stream_;
@@ -180,27 +185,28 @@ private:
 
 }  // namespace
 
-Bytes EncodeReply(const std::optional<Bytes>& answer) {
+Bytes EncodeReply(const std::optional<Bytes>& answer, ByteView over) {
     Bytes reply(kReplyBytes);
+    std::copy_n(over.begin(), std::min(over.size(), reply.size()), reply.begin());
+    Put<std::uint8_t>(reply, 0, 0);
     Put<std::int32_t>(reply, 1, answer ? 0 : kFailed);
     if (answer) std::ranges::copy(*answer, reply.begin() + kStatusEnd);
     return reply;
 }
 
 Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read, std::uint8_t flag) {
-    Bytes frame(kFrameHeadBytes + bytes_per_read);
+    Bytes frame(kFlagStatusAndHeaderBytes + bytes_per_read);
     Put<std::uint8_t>(frame, 0, flag);
     Put(frame, 1, status);
     Put(frame, kStatusEnd + kFrameCountOffset, bytes_per_read);
     std::copy_n(packet.begin(), std::min<std::size_t>(packet.size(), bytes_per_read),
-                frame.begin() + kFrameHeadBytes);
+                frame.begin() + kFlagStatusAndHeaderBytes);
     return frame;
 }
 
-void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead,
-                     std::uint8_t frame_flag) {
+void ServeConnection(Instrument& instrument, const Socket& socket, const TcpOptions& options) {
     try {
-        Connection(instrument, socket, frames_ahead, frame_flag).Serve();
+        Connection(instrument, socket, options).Serve();
     } catch (const Hangup&) {
         // The usual end.
     } catch (const std::exception& error) {

@@ -5,22 +5,21 @@
 #include <optional>
 
 #include "simulator/instrument.hpp"
+#include "simulator/tcp/front.hpp"
 #include "simulator/tcp/socket.hpp"
 
 namespace vexo::sim {
 
-inline constexpr std::size_t kReplyBytes = 8192;     // a flag of 0, and the status block
-inline constexpr std::size_t kFrameHeadBytes = 517;  // a flag, the status and the frame header
+inline constexpr std::size_t kReplyBytes = 8192;               // a flag of 0, and the status block
+inline constexpr std::size_t kFlagStatusAndHeaderBytes = 517;  // before the packet of a frame
 
-// Without an answer it is a refusal.
-Bytes EncodeReply(const std::optional<Bytes>& answer);
+// Without an answer it is a refusal. The padding is `over`'s, where that is given.
+Bytes EncodeReply(const std::optional<Bytes>& answer, ByteView over = {});
 
 // Every frame carries a whole read, with or without a packet in it.
 Bytes EncodeFrame(std::int32_t status, ByteView packet, std::uint32_t bytes_per_read, std::uint8_t flag = 1);
 
-// Speaks the Ethernet protocol on one connection until it ends. No frame is sent while the host has
-// `frames_ahead` of them still to read. Each frame begins with `frame_flag`.
-void ServeConnection(Instrument& instrument, const Socket& socket, std::size_t frames_ahead,
-                     std::uint8_t frame_flag);
+// Speaks the Ethernet protocol on one connection until it ends, as `options` say.
+void ServeConnection(Instrument& instrument, const Socket& socket, const TcpOptions& options);
 
 }  // namespace vexo::sim

@@ -28,7 +28,7 @@ void TcpFront::Serve(Instrument& instrument, const TcpOptions& options) {
         if (unplugged_) return;
         const Socket& connection = connection_.emplace(std::move(*accepted));
         lock.unlock();
-        ServeConnection(instrument, connection, options.frames_ahead, options.frame_flag);
+        ServeConnection(instrument, connection, options);
         lock.lock();
         connection_.reset();
     }

@@ -18,6 +18,9 @@ struct TcpOptions {
     std::size_t frames_ahead = 4;
     // The byte before each data frame. The protocol gives it no value, so an instrument may send any.
     std::uint8_t frame_flag = 1;
+    // Each answer is built over the last frame sent, as in a firmware that has one buffer for both: the
+    // frame's header and packet stand in the answer's padding, the packet's byte count among them.
+    bool answers_over_last_frame = false;
 };
 
 // Puts an instrument on the loopback interface. It serves one connection at a time, on a thread of its own.

@@ -62,7 +62,7 @@ Status VNA_Configuration(DeviceCore& core, SigState& source, VnaState& analyser,
     analyser.meter.emplace(sweep.SamplesPerPoint);
     analyser.profile = profile;
     analyser.sweep = sweep;
-    analyser.instrument_points = (record.stop_hz - record.start_hz) / record.step_hz + 1;
+    analyser.instrument_points = InstrumentGrid(profile).Points();
     analyser.arrived.assign(sweep.Points, false);
     analyser.raw_sweep.assign(sweep.Points, {});
     analyser.correction.NoteGrid(sweep);

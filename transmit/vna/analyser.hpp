@@ -18,7 +18,7 @@ struct VnaState {
     // Of the last configuration.
     VNA_Profile profile{};
     VNA_Info sweep{};
-    // The instrument is told its grid in whole hertz, and may count a point more than the sweep has.
+    // The instrument is told its grid in whole hertz, which can end in a few points more than the sweep has.
     std::int64_t instrument_points = 0;
     std::optional<ToneMeter> meter;
 

@@ -1,5 +1,7 @@
 #include "transmit/vna/profile.hpp"
 
+#include <algorithm>
+
 #include "support/numeric.hpp"
 
 namespace vexo {
@@ -57,12 +59,23 @@ std::int32_t SamplesOfBothChannels(const VNA_Profile& profile) {
     return Truncate<std::int32_t>(2 * kSamplesAtOneHertz / profile.IFBandwidth);
 }
 
+WholeHertzGrid InstrumentGrid(const VNA_Profile& profile) {
+    return {.start_hz = Truncate<std::int64_t>(profile.StartFreq),
+            .stop_hz = Truncate<std::int64_t>(profile.StopFreq),
+            .step_hz = Truncate<std::int64_t>(profile.StepFreq)};
+}
+
 VNA_Info DescribeSweep(const VNA_Profile& profile) {
-    return {.StartFreq = profile.StartFreq,
-            .StopFreq = profile.StopFreq,
-            .StepFreq = profile.StepFreq,
-            .Points = Truncate<std::int32_t>((profile.StopFreq - profile.StartFreq) / profile.StepFreq + 1),
-            .SamplesPerPoint = SamplesOfBothChannels(profile) / 2};
+    // Adding the 1 can round a count just under a whole one up, and give the sweep a point above its stop.
+    // The instrument's grid never lacks a point that the sweep truly has, so it bounds the count.
+    const std::int32_t points =
+        Truncate<std::int32_t>((profile.StopFreq - profile.StartFreq) / profile.StepFreq + 1);
+    return {
+        .StartFreq = profile.StartFreq,
+        .StopFreq = profile.StopFreq,
+        .StepFreq = profile.StepFreq,
+        .Points = static_cast<std::int32_t>(std::min<std::int64_t>(points, InstrumentGrid(profile).Points())),
+        .SamplesPerPoint = SamplesOfBothChannels(profile) / 2};
 }
 
 }  // namespace vexo

@@ -44,13 +44,16 @@ double PhaseDegrees(std::complex<double> ratio) {
     return ratio == 0.0 ? 0.0 : std::arg(ratio) * 180 / kPi;
 }
 
-Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
-    if (!analyser.Configured()) return RC_InvalidConfiguration;
+bool InSweep(const VnaState& analyser, std::uint32_t index) {
+    return std::cmp_less(index, analyser.sweep.Points);
+}
+
+// Any point of the instrument's grid.
+Status ReadGridPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
     Packet packet;
     VEXO_TRY(Bus_ReadDataPacket(bus, packet));
 
-    // Each channel has half the samples that the packet counts, and must fill the point's arrays. The point
-    // is one of the instrument's grid, which may have one more than the sweep.
+    // Each channel has half the samples that the packet counts, and must fill the point's arrays.
     const AnalyserBlock& block = packet.info.analyser;
     const std::size_t samples = block.sample_count / 2;
     const std::size_t channel_bytes = samples * kVnaSampleBytes;
@@ -63,6 +66,18 @@ Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
              .first_channel = packet.body.first(channel_bytes),
              .second_channel = packet.body.subspan(channel_bytes, channel_bytes)};
     return RC_Ok;
+}
+
+// The next point of the sweep. Those that only the instrument's grid has end each of its passes, and are
+// passed over; a longer run of them than the grid ends in is refused.
+Status ReadPoint(Bus& bus, const VnaState& analyser, RawPoint& point) {
+    if (!analyser.Configured()) return RC_InvalidConfiguration;
+    const std::int64_t beyond_sweep = analyser.instrument_points - analyser.sweep.Points;
+    for (std::int64_t passed = 0;; ++passed) {
+        VEXO_TRY(ReadGridPoint(bus, analyser, point));
+        if (InSweep(analyser, point.index)) return RC_Ok;
+        if (passed == beyond_sweep) return RC_PacketMismatch;
+    }
 }
 
 Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
@@ -79,20 +94,14 @@ Status ReadRatio(Bus& bus, VnaState& analyser, Reading& reading) {
     return IsFinite(reading.ratio) ? RC_Ok : RC_PacketMismatch;
 }
 
-bool InSweep(const VnaState& analyser, std::uint32_t index) {
-    return std::cmp_less(index, analyser.sweep.Points);
-}
-
-// Reads a sweep and the extra points, and hands each reading of the sweep's to `take`: one that only the
-// instrument's grid has is passed over. A point read twice is taken twice, the later reading last. Fails
-// unless every point of the sweep came.
+// Reads a sweep and the extra points, and hands each reading to `take`. A point read twice is taken twice,
+// the later reading last. Fails unless every point of the sweep came.
 Status ReadSweep(Bus& bus, VnaState& analyser, std::int32_t extra_points, const auto& take) {
     std::vector<bool>& arrived = analyser.arrived;
     std::fill(arrived.begin(), arrived.end(), false);
     for (std::int32_t count = 0; count < analyser.sweep.Points + extra_points; ++count) {
         Reading reading;
         VEXO_TRY(ReadRatio(bus, analyser, reading));
-        if (!InSweep(analyser, reading.index)) continue;
         take(reading);
         arrived[reading.index] = true;
     }
@@ -119,7 +128,6 @@ Status VNA_GetIQStream(Bus& bus, const VnaState& analyser, ChannelArrays first, 
                        std::int32_t& index) {
     RawPoint point;
     VEXO_TRY(ReadPoint(bus, analyser, point));
-    if (!InSweep(analyser, point.index)) return RC_PacketMismatch;
     Deliver(point.first_channel, first);
     Deliver(point.second_channel, second);
     index = static_cast<std::int32_t>(point.index);
@@ -129,7 +137,6 @@ Status VNA_GetIQStream(Bus& bus, const VnaState& analyser, ChannelArrays first, 
 Status VNA_GetPartialSweep(Bus& bus, VnaState& analyser, RatioArrays point, std::int32_t& index) {
     Reading reading;
     VEXO_TRY(ReadRatio(bus, analyser, reading));
-    if (!InSweep(analyser, reading.index)) return RC_PacketMismatch;
     Deliver(reading, analyser.sweep, point, 0);
     index = static_cast<std::int32_t>(reading.index);
     return RC_Ok;

@@ -56,6 +56,7 @@ VnaHardwareConfig VNA_BuildHardwareConfig(const VNA_Profile& profile) {
     const auto samples = static_cast<std::uint32_t>(SamplesOfBothChannels(profile));
     const bool mode_2 = profile.MeasurementMode == 2;
     const bool reflection = profile.MeasurementMode == VNA_MeasurementMode_Reflection;
+    const WholeHertzGrid grid = InstrumentGrid(profile);
     return {
         .point_time_us = PointTimeUs(samples / 2),
         .path_code = static_cast<std::uint8_t>(mode_2 ? 3 : 1),
@@ -67,9 +68,9 @@ VnaHardwareConfig VNA_BuildHardwareConfig(const VNA_Profile& profile) {
         .level_l3 = Truncate<std::int32_t>(profile.LevelL3),
         .level_l4 = Truncate<std::int32_t>(profile.LevelL4),
         .cw_hz = Truncate<std::int64_t>(profile.CWFreq),
-        .start_hz = Truncate<std::int64_t>(profile.StartFreq),
-        .stop_hz = Truncate<std::int64_t>(profile.StopFreq),
-        .step_hz = Truncate<std::int64_t>(profile.StepFreq),
+        .start_hz = grid.start_hz,
+        .stop_hz = grid.stop_hz,
+        .step_hz = grid.step_hz,
         .selector_s1 = static_cast<std::uint8_t>(profile.SelectorS1),
         .selector_s2 = static_cast<std::uint8_t>(profile.SelectorS2),
         .selector_s3 = static_cast<std::uint8_t>(profile.SelectorS3),

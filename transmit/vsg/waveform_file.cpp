@@ -14,7 +14,7 @@ constexpr std::size_t kFileHeaderBytes = 36;
 // The RIFF header's 32-bit size counts every byte after its own first 8.
 constexpr std::uintmax_t kMostFileBytes = 8 + std::uintmax_t{std::numeric_limits<std::uint32_t>::max()};
 // A WAV file has a handful of chunks before its samples: a format, a list of text, a fact or two. Their
-// bodies may be of any size, since they are passed over unread, but a file of nothing but empty chunks would
+// bodies may be of any size, since they are sought past unread, but a file of nothing but empty chunks would
 // take a read for every 8 bytes.
 constexpr int kMostChunksBeforeSamples = 4096;
 
@@ -69,7 +69,7 @@ bool WaveformFile::FindData(std::uintmax_t file_bytes) {
             data_bytes_ = body_bytes;
             return true;
         }
-        stream_.ignore(body_bytes);
+        stream_.seekg(static_cast<std::streamoff>(chunk_end));
     }
     return false;
 }

@@ -12,44 +12,25 @@ Status FrameFailure(const EthFrameHead& head) {
     return failed ? head.status : RC_Ok;
 }
 
-constexpr std::size_t kSyncBytes = sizeof kHeaderSync;
+// Whether a truthful instrument could send this head in answer to a request for packets of `asked_bytes`:
+// a failure with at most that many bytes after it, or a packet of no more than that, with its header and
+// trailer. The last packet of a counted acquisition may be shorter than the others.
+bool CouldBeSent(const EthFrameHead& head, std::size_t asked_bytes) {
+    if (head.packet_bytes > asked_bytes) return false;
+    return FrameFailure(head) != RC_Ok || head.packet_bytes >= kPacketOverheadBytes;
+}
 
 bool BeginsWithSync(Bytes packet) {
-    return WireReader(packet).Get<std::uint32_t>(0) == kHeaderSync;
+    return packet.size() >= sizeof kHeaderSync && WireReader(packet).Get<std::uint32_t>(0) == kHeaderSync;
 }
 
-// What is read next after a flag of 0.
-enum class Owed {
-    kFrame,   // a packet was asked for
-    kAnswer,  // a request other than for packets is out
-};
-
-enum class AfterZeroFlag { kFrame, kAnswer, kFrameIfSync };
-
-// A flag of 0 stands before an answer, and may stand before a data frame too: the flag of a frame that
-// answers a request for packets has no agreed value. So the head that follows it is taken for a frame's
-// only if it is that of the packet asked for, `asked` bytes long: one that counts that many bytes, or, where
-// a packet is read and a shorter one may come, one whose status stands for no packet or whose packet begins
-// with the header sync, which is the last thing to look at. Inside an answer every frame carries a whole
-// read.
-AfterZeroFlag AfterZeroFlagComes(const EthFrameHead& head, std::size_t asked, Owed owed) {
-    if (head.packet_bytes == asked && asked != 0) return AfterZeroFlag::kFrame;
-    if (owed == Owed::kAnswer || head.packet_bytes > asked) return AfterZeroFlag::kAnswer;
-    if (FrameFailure(head) != RC_Ok) return AfterZeroFlag::kFrame;
-    return head.packet_bytes >= kSyncBytes ? AfterZeroFlag::kFrameIfSync : AfterZeroFlag::kAnswer;
-}
-
-// Whether `arrived` begins with an answer, as far as it tells.
-bool BeginsWithAnswer(Bytes arrived, std::size_t asked, Owed owed) {
-    constexpr std::size_t kHead = 1 + kFrameHeadBytes;
-    if (arrived.size() < kHead || arrived[0] != kAnswerFlag) return false;
-    switch (AfterZeroFlagComes(DecodeFrameHead(arrived.subspan(1)), asked, owed)) {
-        case AfterZeroFlag::kFrame: return false;
-        case AfterZeroFlag::kAnswer: return true;
-        case AfterZeroFlag::kFrameIfSync:
-            return arrived.size() >= kHead + kSyncBytes && !BeginsWithSync(arrived.subspan(kHead));
-    }
-    return false;
+// Whether a status block holds what a frame of `asked_bytes` begins with: its count, and a failure or the
+// sync word of the packet. An answer is built in whatever buffer the instrument likes, so an answer can hold
+// one too; but on a link whose frames have a flag of 0, it may as well be a frame that came ahead of it.
+bool LooksLikeAFrame(Bytes block, std::size_t asked_bytes) {
+    const EthFrameHead head = DecodeFrameHead(block);
+    return asked_bytes != 0 && head.packet_bytes == asked_bytes &&
+           (FrameFailure(head) != RC_Ok || BeginsWithSync(block.subspan(kPacketOffset)));
 }
 
 // Cuts `buffer` down to the frame's packet, of which `available` bytes are at hand.
@@ -154,7 +135,7 @@ Status EthBus::ReadDataPacket(const PacketFormat& format, MutableBytes& buffer) 
     if (!queue_.Empty() && queue_.Oldest().interrupted) {
         requests_.NoteInterruptedFrame(queue_.Size() - 1);
     } else if (const std::optional<EthPacketRequest> request = requests_.BeforeRead()) {
-        requested_bytes_ = format.bytes_per_read;
+        asked_bytes_ = format.bytes_per_read;
         VEXO_TRY(Write(request_.Build(format, *request), NewDeadline()));
     }
     return queue_.Empty() ? ReceiveFrame(buffer) : TakeQueuedFrame(buffer);
@@ -169,22 +150,23 @@ Status EthBus::TakeQueuedFrame(MutableBytes& buffer) {
 
 Status EthBus::ReceiveFrame(MutableBytes& buffer) {
     EthFrameHead head;
-    std::size_t taken = 0;
-    VEXO_TRY(AwaitFrame(buffer, head, taken));
-    const Deadline deadline = NewDeadline();
-    const Status status = AcceptFrame(head, head.packet_bytes, buffer);
-    if (status == RC_Ok) return Read(buffer.subspan(taken), deadline);
+    VEXO_TRY(AwaitFrame(head));
+    // A head that no instrument would send means that the link has lost its place in the stream.
+    if (!CouldBeSent(head, std::min<std::size_t>(asked_bytes_, buffer.size()))) return GiveUp();
 
-    // Passing over the rest keeps the link usable. If the count was false, that fails and the link is lost.
-    if (head.packet_bytes > kMaxPacketBytes) lost_ = RC_SocketTimeout;
-    const Status skipped = Skip(head.packet_bytes - taken, deadline);
-    return status == RC_PacketMismatch || skipped == RC_Ok ? status : skipped;
+    const Deadline deadline = NewDeadline();
+    if (const Status failure = FrameFailure(head); failure != RC_Ok) {
+        VEXO_TRY(Skip(head.packet_bytes, deadline));
+        return failure;
+    }
+    buffer = buffer.first(head.packet_bytes);
+    return Read(buffer, deadline);
 }
 
-// Reads as far as the packet of the next data frame, and its head into `head`. Telling a frame from an
-// answer can take the first bytes of the packet too: they go to the start of `buffer`, and `taken` counts
-// them.
-Status EthBus::AwaitFrame(MutableBytes buffer, EthFrameHead& head, std::size_t& taken) {
+// Reads the head of the next data frame, which comes as the packet's flag, status and header. Every head
+// is taken for a frame's, whatever its flag, except that on a link whose frames have a flag other than 0,
+// one of 0 begins an answer: packets are asked for with no answer, so nobody asked for that one.
+Status EthBus::AwaitFrame(EthFrameHead& head) {
     const Deadline wait = NewDeadline();
     while (true) {
         // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
@@ -194,37 +176,35 @@ Status EthBus::AwaitFrame(MutableBytes buffer, EthFrameHead& head, std::size_t& 
             return RC_SocketTimeout;
         }
         const Deadline deadline = NewDeadline();
-        EthPacketHeadBytes head_bytes;
+        std::array<std::uint8_t, kFlagStatusAndHeaderBytes> head_bytes;
         VEXO_TRY(Read(head_bytes, deadline));
-        head = DecodeFrameHead(Bytes(head_bytes).subspan(1));
-        taken = 0;
-        if (head_bytes[0] != kAnswerFlag) return RC_Ok;
-
-        const AfterZeroFlag after = AfterZeroFlagComes(head, buffer.size(), Owed::kFrame);
-        if (after == AfterZeroFlag::kFrame) return RC_Ok;
-        if (after == AfterZeroFlag::kFrameIfSync) {
-            taken = kSyncBytes;
-            VEXO_TRY(Read(buffer.first(taken), deadline));
-            if (BeginsWithSync(buffer)) return RC_Ok;
+        head = DecodeFrameHead(Bytes(head_bytes).subspan(kFlagBytes));
+        if (head_bytes[0] != kAnswerFlag) {
+            frame_flag_ = FrameFlag::kNonZero;
+            return RC_Ok;
         }
-        // Packets are asked for with no answer, so nobody asked for this one.
-        VEXO_TRY(Skip(kAnswerBytes - head_bytes.size() - taken, deadline));
+        if (frame_flag_ != FrameFlag::kNonZero) {
+            frame_flag_ = FrameFlag::kZero;
+            return RC_Ok;
+        }
+        VEXO_TRY(Skip(kAnswerBytes - head_bytes.size(), deadline));
         if (Deadline::clock::now() > wait) return NoteOutcome(RC_SocketTimeout);
     }
 }
 
 // An answer comes only after its request, so one that is here before a request goes out was sent unasked.
 // Taken for that request's answer, it would put every later answer one behind. A request for packets looks
-// only at what has been received already, since a system call for each would slow a counted stream down;
-// an answer found where a frame should be is passed over too. An unasked answer that comes only after the
-// next request is out cannot be told from that request's own, nor can one of which too little has come to
-// tell it from a frame.
+// only at what has been received already, since a system call for each would slow a counted stream down.
+// An unasked answer that comes only after the next request is out cannot be told from that request's own.
+//
+// Where frames have a flag of 0, what is here may as well be a frame that was asked for ahead. A packet read
+// takes it for one. A command cannot tell, and rather than take either for its answer, gives up the link.
 Status EthBus::PassOverUnaskedAnswers(Deadline deadline, Lookout lookout) {
-    // What comes next is read as the answer to a command, or as a frame.
-    const Owed next = lookout == Lookout::kSystem ? Owed::kAnswer : Owed::kFrame;
     while (true) {
-        if (lookout == Lookout::kSystem && link_->Arrived().size() < kEnoughToTell) link_->Gather();
-        if (!BeginsWithAnswer(link_->Arrived(), requested_bytes_, next)) return RC_Ok;
+        if (lookout == Lookout::kSystem && link_->Arrived().empty()) link_->Gather();
+        const Bytes arrived = link_->Arrived();
+        if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
+        if (frame_flag_ == FrameFlag::kZero) return lookout == Lookout::kArrived ? RC_Ok : GiveUp();
         VEXO_TRY(Skip(kAnswerBytes, deadline));
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
@@ -241,19 +221,23 @@ Status EthBus::Exchange(Bytes request) {
     return ReadReply(deadline);
 }
 
+// Inside an answer, a flag of 0 stands before the status block, whatever the block holds, and any other
+// flag before a frame.
 Status EthBus::ReadReply(Deadline deadline) {
-    const MutableBytes block = reply_.bytes;
     while (true) {
-        std::array<std::uint8_t, 1> more{};
+        std::array<std::uint8_t, kFlagBytes> more{};
         VEXO_TRY(Read(more, deadline));
-        // A frame's head or the start of the status block.
-        VEXO_TRY(Read(block.first(kFrameHeadBytes), deadline));
-        const EthFrameHead head = DecodeFrameHead(block);
-        if (more[0] == kAnswerFlag &&
-            AfterZeroFlagComes(head, requested_bytes_, Owed::kAnswer) != AfterZeroFlag::kFrame) {
-            return Read(block.subspan(kFrameHeadBytes), deadline);
+        if (more[0] == kAnswerFlag) {
+            VEXO_TRY(Read(reply_.bytes, deadline));
+            const bool doubtful =
+                frame_flag_ == FrameFlag::kZero && LooksLikeAFrame(reply_.bytes, asked_bytes_);
+            return doubtful ? GiveUp() : RC_Ok;
         }
-        VEXO_TRY(SetFrameAside(head, deadline));
+        // Frames come only after packets were asked for.
+        if (asked_bytes_ == 0) return GiveUp();
+        std::array<std::uint8_t, kStatusAndHeaderBytes> head;
+        VEXO_TRY(Read(head, deadline));
+        VEXO_TRY(SetFrameAside(DecodeFrameHead(head), deadline));
         // Frames that never stop coming never make a read wait.
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
@@ -267,9 +251,9 @@ Status EthBus::SetFrameAside(const EthFrameHead& head, Deadline deadline) {
     if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
         requests_.NoteSkippedFrame();
         if (FrameFailure(frame.head) == RC_Ok) ++dropped_packets_;
-        return Skip(requested_bytes_, deadline);
+        return Skip(asked_bytes_, deadline);
     }
-    frame.payload.resize(requested_bytes_);
+    frame.payload.resize(asked_bytes_);
     VEXO_TRY(Read(frame.payload, deadline));
     if (!queue_.Push(std::move(frame))) requests_.NoteSkippedFrame();
     return RC_Ok;
@@ -296,6 +280,10 @@ Status EthBus::NoteOutcome(Status status) {
     silent_ = false;
     lost_ = status;
     return status;
+}
+
+Status EthBus::GiveUp() {
+    return NoteOutcome(RC_SocketTimeout);
 }
 
 }  // namespace vexo

@@ -11,10 +11,11 @@ namespace vexo {
 
 // Requests and their answers on one byte stream, which the instrument's data packets share.
 //
-// The stream has no marks to find one's place by. Once an answer is missed or a frame is cut short, whatever
-// follows could be taken for a later answer, so the link is given up and every operation fails.
-// An answer that the instrument sends when none is owed is passed over, where it is seen to be one: the
-// link stays in step.
+// The stream has no marks to find one's place by, so the link reads it as the protocol lays it out and
+// holds what it reads to what a truthful instrument sends. Where that fails, or where what has come could be
+// read two ways, whatever follows could be taken for a later answer or packet: the link is given up, and
+// every operation fails with RC_SocketTimeout. An answer that the instrument sends when none is owed is
+// passed over where it is seen to be one, and the link stays in step.
 class EthBus final : public Transport {
 public:
     // `timeout` bounds each exchange.
@@ -56,10 +57,13 @@ public:
     std::uint64_t DroppedPackets() const { return dropped_packets_; }
 
 private:
-    Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
-
-    // Enough of what has arrived to tell an answer from a frame: a flag, a frame's head and a sync word.
-    static constexpr std::size_t kEnoughToTell = 1 + kFrameHeadBytes + sizeof kHeaderSync;
+    // What the flag before the frames of packets is on this link. Nothing gives it a value, and an instrument
+    // keeps to the one that it uses.
+    enum class FrameFlag {
+        kUnknown,  // no frame has been read yet
+        kZero,     // as before an answer
+        kNonZero,
+    };
 
     // What a request looks at first, for answers that nobody asked for.
     enum class Lookout {
@@ -67,10 +71,13 @@ private:
         kSystem,   // that, and what the system holds: an exchange, which waits for an answer anyway
     };
 
+    Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
+
     Status Write(Bytes request, Deadline deadline, Lookout lookout = Lookout::kArrived);
     Status Read(MutableBytes data, Deadline deadline);
     Status Skip(std::size_t count, Deadline deadline);
     Status NoteOutcome(Status status);
+    Status GiveUp();
 
     // The first leaves the answer in `reply_`; the second also returns the instrument's result.
     Status Exchange(Bytes request);
@@ -81,7 +88,7 @@ private:
 
     Status TakeQueuedFrame(MutableBytes& buffer);
     Status ReceiveFrame(MutableBytes& buffer);
-    Status AwaitFrame(MutableBytes buffer, EthFrameHead& head, std::size_t& taken);
+    Status AwaitFrame(EthFrameHead& head);
 
     std::unique_ptr<ByteLink> link_;
     std::chrono::milliseconds timeout_;
@@ -92,7 +99,10 @@ private:
     EthStatusBlock reply_{};
 
     PacketRequests requests_;
-    std::uint32_t requested_bytes_ = 0;  // the size of the packets last asked for
+    // The bytes of each packet, as the latest request for packets asked for them. Every frame ahead of an
+    // answer carries that many, and a frame that a packet read takes counts no more.
+    std::uint32_t asked_bytes_ = 0;
+    FrameFlag frame_flag_ = FrameFlag::kUnknown;
     FrameQueue queue_;
     std::uint64_t dropped_packets_ = 0;
 };

@@ -70,14 +70,18 @@ private:
 // status block and not 0 before a data frame. The frames that answer a request for packets begin with a flag
 // too, but that one can have any value: see EthBus::AwaitFrame.
 inline constexpr std::uint8_t kAnswerFlag = 0;
-inline constexpr std::size_t kAnswerBytes = 1 + 8191;  // the flag and the status block
+inline constexpr std::size_t kFlagBytes = 1;
+inline constexpr std::size_t kStatusBlockBytes = 8191;
+inline constexpr std::size_t kAnswerBytes = kFlagBytes + kStatusBlockBytes;
 
-// A data frame is a status and a 512-byte header, and then the packet.
-inline constexpr std::size_t kFrameHeadBytes = 4 + 512;
-using EthFrameHeadBytes = std::array<std::uint8_t, kFrameHeadBytes>;
-using EthPacketHeadBytes = std::array<std::uint8_t, 1 + kFrameHeadBytes>;  // the flag, and a frame's head
+// A data frame is a status and a 512-byte header, which counts the bytes of the packet that follows.
+inline constexpr std::size_t kStatusAndHeaderBytes = 4 + 512;
+// What a packet read takes before the packet: the flag, the status and the header.
+inline constexpr std::size_t kFlagStatusAndHeaderBytes = kFlagBytes + kStatusAndHeaderBytes;
+// Where the frame's packet begins, counted from the frame's status or an answer's status block.
+inline constexpr std::size_t kPacketOffset = kStatusAndHeaderBytes;
 
-// `bytes` begins with a frame's head.
+// `bytes` begins with a frame's status, or with a status block that stands where one could.
 inline EthFrameHead DecodeFrameHead(Bytes bytes) {
     const WireReader field(bytes);
     return {.status = field.Get<Status>(0), .packet_bytes = field.Get<std::uint32_t>(4 + 100)};

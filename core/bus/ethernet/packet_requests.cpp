@@ -6,7 +6,7 @@ namespace vexo {
 
 void PacketRequests::Reset() {
     sweep_request_due_ = stream_request_due_ = true;
-    stream_requested_ = interrupted_ = frame_owed_ = false;
+    stream_requested_ = interrupted_ = frame_may_come_late_ = false;
 }
 
 void PacketRequests::SetStream(std::uint32_t trigger_mode, std::uint32_t packets_per_request) {
@@ -16,11 +16,11 @@ void PacketRequests::SetStream(std::uint32_t trigger_mode, std::uint32_t packets
 
 void PacketRequests::ExpectInterruption() {
     sweep_request_due_ = stream_request_due_ = interrupted_ = true;
-    frame_owed_ = false;
+    frame_may_come_late_ = false;
 }
 
 std::optional<EthPacketRequest> PacketRequests::BeforeRead() {
-    frame_owed_ = false;
+    frame_may_come_late_ = false;
     if (!streaming_) {
         stream_request_due_ = true;
         if (!std::exchange(sweep_request_due_, false)) return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<EthPacketRequest> PacketRequests::BeforeCountedRead(bool due) {
 }
 
 void PacketRequests::NoteSkippedFrame() {
-    if (!std::exchange(frame_owed_, false) && countdown_ > 1) --countdown_;
+    if (!std::exchange(frame_may_come_late_, false) && countdown_ > 1) --countdown_;
 }
 
 void PacketRequests::NoteInterruptedFrame(std::size_t frames_left) {

@@ -30,7 +30,7 @@ public:
 
     // That read gave up waiting. It counts as a read all the same, so that a packet that never comes costs
     // that read alone: the next request goes out when the acquisition's count comes round, as it would have.
-    void NoteNoAnswer() { frame_owed_ = true; }
+    void NoteNoAnswer() { frame_may_come_late_ = true; }
 
     // A frame that was asked for will never be read.
     void NoteSkippedFrame();
@@ -70,7 +70,7 @@ private:
     // The last read waited in vain, and was counted, but the frame it asked for may still come. A frame
     // dropped ahead of an answer is then that one, and is not counted again. Set by NoteNoAnswer. Cleared by
     // the next read, by a dropped frame, and by Reset and ExpectInterruption.
-    bool frame_owed_ = false;
+    bool frame_may_come_late_ = false;
 
     std::uint32_t trigger_mode_ = 0;
     std::uint32_t packets_per_request_ = 0;

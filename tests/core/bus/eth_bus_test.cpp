@@ -19,9 +19,9 @@ using testing::ElementsAreArray;
 
 constexpr std::uint32_t kReadBytes = 1024;
 
-class EthBusTest : public testing::Test {
-protected:
-    EthBusTest() {
+// A bus on a scripted link, with what a test of it needs.
+struct ScriptedEthBus {
+    ScriptedEthBus() {
         auto link = std::make_unique<ScriptedLink>();
         link_ = link.get();
         bus_.transport = std::make_unique<EthBus>(std::move(link), std::chrono::seconds(10));
@@ -45,21 +45,27 @@ protected:
         return frame;
     }
 
-    void DeliverFrames(std::uint64_t first, std::uint64_t last, std::uint8_t flag = 1) {
+    static sim::Bytes Frames(std::uint64_t first, std::uint64_t last, std::uint8_t flag = 1) {
+        sim::Bytes frames;
         for (std::uint64_t number = first; number <= last; ++number) {
-            link_->Deliver(Frame(number, RC_Ok, kReadBytes, flag));
+            sim::Append(frames, Frame(number, RC_Ok, kReadBytes, flag));
         }
+        return frames;
+    }
+
+    void DeliverFrames(std::uint64_t first, std::uint64_t last, std::uint8_t flag = 1) {
+        link_->Deliver(Frames(first, last, flag));
     }
 
     void Configure(OutputKind kind, std::uint32_t trigger_mode = 0, std::uint32_t packets = 0) {
         Bus_ResetPacketRequests(bus_);
         Bus_SetPacketRequests(bus_, trigger_mode, packets);
-        link_->Deliver(sim::Bytes(8192));
+        link_->AnswerNextWrite(sim::Bytes(8192));
         ASSERT_EQ(SendRxInstruction(bus_, InstructionCode::Device_StartRx, 0, {.output_kind = kind}), RC_Ok);
     }
 
     Status Query() {
-        link_->Deliver(sim::Bytes(8192));
+        link_->AnswerNextWrite(sim::Bytes(8192));
         DeviceState state;
         return Bus_QueryDeviceState(bus_, state);
     }
@@ -85,6 +91,8 @@ protected:
     ScriptedLink* link_;
     Bus bus_;
 };
+
+class EthBusTest : public testing::Test, public ScriptedEthBus {};
 
 TEST_F(EthBusTest, EachModeAsksForPacketsInItsOwnWay) {
     for (const auto& [kind, continuous] : {std::pair{OutputKind::kSpectrum, 0U},
@@ -153,12 +161,56 @@ TEST_F(EthBusTest, APacketThatNeverComesCostsOneRead) {
     }
 }
 
-TEST_F(EthBusTest, FramesThatFailOrDoNotFitAreSteppedOver) {
+// A frame that reports a failure, or holds a packet that is damaged, costs its read alone.
+TEST_F(EthBusTest, FramesThatFailOrHoldADamagedPacketAreSteppedOver) {
     Configure(OutputKind::kSpectrum);
-    for (const auto& frame : {Frame(1, -10), Frame(2, -1), Frame(3, RC_Ok, 20'000), Frame(4, 77)}) {
+    sim::Bytes damaged = Frame(3);
+    sim::Put(damaged, 517, std::uint32_t{0});  // the packet's sync word
+    for (const auto& frame : {Frame(1, -10), Frame(2, -1), damaged, Frame(4, 77), Frame(5, RC_Ok, 600)}) {
         link_->Deliver(frame);
     }
-    EXPECT_THAT(Read(4), ElementsAre(RC_PacketTimeout, RC_Failed, RC_PacketMismatch, 4));
+    EXPECT_THAT(Read(5), ElementsAre(RC_PacketTimeout, RC_Failed, RC_PacketMismatch, 4, 5));
+    EXPECT_EQ(Query(), RC_Ok);
+}
+
+// A head that no instrument sends means that the link has lost its place in the stream, and whatever
+// follows could be taken for a packet or an answer. Beside each, the head that is just within bounds.
+TEST_F(EthBusTest, AHeadThatNoInstrumentSendsEndsTheLink) {
+    const auto with_bytes = [](sim::Bytes head) {
+        head.resize(head.size() + sim::Get<std::uint32_t>(head, 105));
+        return head;
+    };
+    const struct {
+        sim::Bytes truthful;
+        sim::Bytes lying;
+    } cases[] = {
+        {with_bytes(FrameHead(RC_Ok, kReadBytes)), with_bytes(FrameHead(RC_Ok, kReadBytes + 1))},
+        {with_bytes(FrameHead(RC_Ok, kPacketOverheadBytes)),
+         with_bytes(FrameHead(RC_Ok, kPacketOverheadBytes - 1))},
+        {with_bytes(FrameHead(77, kPacketOverheadBytes)), FrameHead(77, 0)},
+        {with_bytes(FrameHead(RC_Failed, kReadBytes)), with_bytes(FrameHead(RC_Failed, kReadBytes + 1))},
+        {FrameHead(RC_PacketTimeout, 0), with_bytes(FrameHead(RC_PacketTimeout, kReadBytes + 1))},
+    };
+    for (const auto& [truthful, lying] : cases) {
+        for (const bool lies : {false, true}) {
+            SCOPED_TRACE(lies);
+            ScriptedEthBus fresh;
+            fresh.Configure(OutputKind::kSpectrum);
+            fresh.link_->Deliver(lies ? lying : truthful);
+            fresh.DeliverFrames(2, 2);
+            const std::vector<std::int64_t> read = fresh.Read(2);
+            if (lies) {
+                EXPECT_THAT(read, ElementsAre(RC_SocketTimeout, RC_SocketTimeout));
+                const std::size_t writes = fresh.link_->Writes().size();
+                EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
+                EXPECT_EQ(fresh.link_->Writes().size(), writes);
+            } else {
+                EXPECT_NE(read[0], RC_SocketTimeout);
+                EXPECT_EQ(read[1], 2);
+                EXPECT_EQ(fresh.Query(), RC_Ok);
+            }
+        }
+    }
 }
 
 TEST_F(EthBusTest, AFrameCutShortEndsTheLink) {
@@ -171,19 +223,10 @@ TEST_F(EthBusTest, AFrameCutShortEndsTheLink) {
     EXPECT_EQ(Bus_Close(bus_), RC_SocketTimeout);
 }
 
-// A packet request is answered with frames alone.
-TEST_F(EthBusTest, AnAnswerAmongFramesIsPassedOver) {
-    Configure(OutputKind::kSpectrum);
-    link_->Deliver(Frame(1));
-    link_->Deliver(sim::Bytes(8192));
-    link_->Deliver(Frame(2));
-    EXPECT_THAT(Read(2), ElementsAre(1, 2));
-    EXPECT_EQ(Query(), RC_Ok);
-}
-
 // Nothing gives the flag before a frame of packets a value, so an instrument may send 0 there, as before an
 // answer, or anything else.
 constexpr std::uint8_t kFrameFlags[] = {0, 1, 0x5A, 0xFF};
+constexpr std::uint8_t kNonZeroFrameFlags[] = {1, 0x5A, 0xFF};
 
 TEST_F(EthBusTest, FramesAreTakenWhateverTheirFlag) {
     for (const std::uint8_t flag : kFrameFlags) {
@@ -202,13 +245,46 @@ TEST_F(EthBusTest, FramesAreTakenWhateverTheirFlag) {
                                          RC_PacketMismatch, 8));
         EXPECT_EQ(Query(), RC_Ok);
 
-        // A stream's frames that come ahead of an answer are kept, and the answer is still its request's.
+        // A counted stream, of which one acquisition is read whole before a query.
+        Configure(OutputKind::kIqStream, TriggerMode_Counted, 2);
+        DeliverFrames(11, 12, flag);
+        EXPECT_THAT(Read(2), ElementsAre(11, 12));
+        EXPECT_EQ(Query(), RC_Ok);
+        DeliverFrames(13, 14, flag);
+        EXPECT_THAT(Read(2), ElementsAre(13, 14));
+    }
+}
+
+// Inside an answer, a flag other than 0 stands before a frame: a stream's frames that come ahead of an
+// answer are kept, and the answer is still its request's.
+TEST_F(EthBusTest, AStreamsFramesAheadOfAnAnswerAreKept) {
+    for (const std::uint8_t flag : kNonZeroFrameFlags) {
+        SCOPED_TRACE(int{flag});
         Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
         DeliverFrames(11, 13, flag);
         EXPECT_THAT(Read(1), ElementsAre(11));
         EXPECT_EQ(Query(), RC_Ok);
         DeliverFrames(14, 16, flag);
         EXPECT_THAT(Read(4), ElementsAre(12, 13, 14, 15));
+    }
+}
+
+// Where frames have a flag of 0, one that comes ahead of an answer cannot be told from the answer. The
+// link gives up rather than take either for the other, whether the frame is there before the query goes out
+// or comes after it.
+TEST_F(EthBusTest, AFrameOfAFlagOf0AheadOfAnAnswerEndsTheLink) {
+    for (const bool arrived_first : {false, true}) {
+        SCOPED_TRACE(arrived_first);
+        ScriptedEthBus fresh;
+        if (arrived_first) fresh.link_->ReportArrivals();
+        fresh.Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
+        fresh.link_->AnswerNextWrite(Frames(11, 13, 0));
+        EXPECT_THAT(fresh.Read(1), ElementsAre(11));
+        const std::size_t writes = fresh.link_->Writes().size();
+        EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
+        EXPECT_EQ(fresh.link_->Writes().size(), writes + (arrived_first ? 0 : 1));
+        EXPECT_THAT(fresh.Read(1), ElementsAre(RC_SocketTimeout));
+        EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
     }
 }
 
@@ -222,25 +298,84 @@ std::vector<sim::Bytes> UnaskedAnswers() {
     sim::Put(with_a_sync_word, 517, kHeaderSync);
     sim::Bytes refused = empty;
     sim::Put(refused, 1, RC_Failed);
-    sim::Put(refused, 105, kReadBytes + 1);
     return {empty, with_a_shorter_count, with_a_sync_word, refused};
 }
 
-TEST_F(EthBusTest, AnAnswerAmongFramesOfAFlagOf0IsPassedOver) {
+// A packet request is answered with frames alone. Where they have a flag other than 0, one of 0 begins an
+// answer that nobody asked for, and it is passed over, whether it is there before a request goes out or
+// comes after it.
+TEST_F(EthBusTest, AnAnswerAmongFramesOfAnotherFlagIsPassedOver) {
+    for (const std::uint8_t flag : kNonZeroFrameFlags) {
+        for (const sim::Bytes& answer : UnaskedAnswers()) {
+            SCOPED_TRACE(int{flag});
+            Configure(OutputKind::kSpectrum);
+            link_->Deliver(Frame(1, RC_Ok, kReadBytes, flag));
+            link_->Deliver(answer);
+            link_->Deliver(Frame(2, RC_Ok, kReadBytes, flag));
+            EXPECT_THAT(Read(2), ElementsAre(1, 2));
+            EXPECT_EQ(Query(), RC_Ok);
+
+            ScriptedEthBus arriving;
+            arriving.link_->ReportArrivals();
+            arriving.Configure(OutputKind::kIqStream, TriggerMode_Counted, 1);
+            arriving.link_->AnswerNextWrite(Frame(1, RC_Ok, kReadBytes, flag));
+            EXPECT_THAT(arriving.Read(1), ElementsAre(1));
+            arriving.link_->Deliver(answer);
+            arriving.link_->Deliver(Frame(2, RC_Ok, kReadBytes, flag));
+            EXPECT_THAT(arriving.Read(1), ElementsAre(2));
+            EXPECT_EQ(arriving.Query(), RC_Ok);
+        }
+    }
+}
+
+// Where frames have a flag of 0, every head is taken for a frame's, and an answer among them is read as
+// one. Reads may fail, and the link may be given up; but neither a read nor a query returns 0 with what the
+// instrument did not send as its packet or answer.
+TEST_F(EthBusTest, AnAnswerAmongFramesOfAFlagOf0EndsInFailuresAndNeverInA0) {
     for (const sim::Bytes& answer : UnaskedAnswers()) {
-        Configure(OutputKind::kSpectrum);
-        link_->Deliver(Frame(1, RC_Ok, kReadBytes, 0));
-        link_->Deliver(answer);
-        link_->Deliver(Frame(2, RC_Ok, kReadBytes, 0));
-        EXPECT_THAT(Read(2), ElementsAre(1, 2));
-        EXPECT_EQ(Query(), RC_Ok);
+        ScriptedEthBus fresh;
+        fresh.Configure(OutputKind::kSpectrum);
+        fresh.link_->Deliver(Frame(1, RC_Ok, kReadBytes, 0));
+        fresh.link_->Deliver(answer);
+        fresh.link_->Deliver(Frame(2, RC_Ok, kReadBytes, 0));
+        const std::vector<std::int64_t> read = fresh.Read(3);
+        EXPECT_EQ(read[0], 1);
+        EXPECT_THAT(read[1], testing::AnyOf(RC_Failed, RC_PacketMismatch, RC_SocketTimeout));
+        EXPECT_EQ(read[2], RC_SocketTimeout);
+        EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
+    }
+}
+
+// An answer's status block holds whatever the instrument left in its buffer: here the head and packet of
+// the frame before it, of the size asked for. Inside an answer, it is still the answer.
+TEST_F(EthBusTest, AnAnswerThatHoldsAFrameIsTheAnswer) {
+    sim::Bytes answer = Frame(9);
+    answer.resize(8192);
+    answer[0] = 0;
+    sim::Put(answer, 1, RC_Ok);
+    sim::Put(answer, 5, std::uint8_t{0x2A});
+    for (const std::uint8_t flag : kNonZeroFrameFlags) {
+        SCOPED_TRACE(int{flag});
+        for (const auto& [kind, trigger_mode] : {std::pair{OutputKind::kSpectrum, 0U},
+                                                 {OutputKind::kIqStream, TriggerMode_Counted},
+                                                 {OutputKind::kIqStream, TriggerMode_Continuous}}) {
+            Configure(kind, trigger_mode, 2);
+            DeliverFrames(1, 1, flag);
+            EXPECT_THAT(Read(1), ElementsAre(1));
+            link_->Deliver(answer);
+            RegisterQueryReply reply{};
+            ASSERT_EQ(Bus_Query(bus_, {.number = 5, .words = 1}, reply), RC_Ok);
+            EXPECT_EQ(reply[0], 0x2A);
+            DeliverFrames(2, 2, flag);
+            EXPECT_THAT(Read(1), ElementsAre(2));
+        }
     }
 }
 
 // Inside an answer a frame carries a whole read, so a status block that looks like the head of a shorter
-// packet is the answer, as is a refusal.
+// packet is the answer, as is a refusal, even where frames have a flag of 0.
 TEST_F(EthBusTest, AnAnswerIsNotTakenForAFrameOfAFlagOf0) {
-    Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
+    Configure(OutputKind::kIqStream, TriggerMode_Counted, 1);
     DeliverFrames(1, 1, 0);
     EXPECT_THAT(Read(1), ElementsAre(1));
 
@@ -258,6 +393,28 @@ TEST_F(EthBusTest, AnAnswerIsNotTakenForAFrameOfAFlagOf0) {
     link_->Deliver(refusal);
     EXPECT_EQ(SendRxInstruction(bus_, InstructionCode::Device_RxBusTriggerStart), RC_BusTransferFailed);
     EXPECT_EQ(Query(), RC_Ok);
+}
+
+// Frames come only once packets have been asked for, so one that comes before is out of place.
+TEST_F(EthBusTest, AFrameBeforeAnyPacketWasAskedForEndsTheLink) {
+    link_->AnswerNextWrite(Frame(1));
+    EXPECT_EQ(Query(), RC_SocketTimeout);
+    EXPECT_EQ(Query(), RC_SocketTimeout);
+    EXPECT_EQ(link_->Writes().size(), 1U);
+}
+
+// A counted read that waits in vain is counted, and the packet that it waited for may come after all. Here
+// that packet, the short last one of its acquisition, is already there when the next request goes out: it
+// is read, and so is the next acquisition.
+TEST_F(EthBusTest, ALatePacketOfAFlagOf0ThatIsThereBeforeTheNextRequestIsRead) {
+    link_->ReportArrivals();
+    Configure(OutputKind::kIqStream, TriggerMode_Counted, 2);
+    link_->AnswerNextWrite(Frame(1, RC_Ok, kReadBytes, 0));
+    EXPECT_THAT(Read(2), ElementsAre(1, RC_SocketTimeout));
+    link_->Deliver(Frame(2, RC_Ok, 600, 0));
+    link_->AnswerNextWrite(Frames(3, 4, 0));
+    EXPECT_THAT(Read(3), ElementsAre(2, 3, 4));
+    EXPECT_THAT(RequestSizes(), ElementsAre(36, 36, 36));
 }
 
 // Three queries of the device's state, each of which must get its own answer; `after_each` runs after each.
@@ -339,51 +496,171 @@ TEST(EthBusOverTcp, ARealTimeSpectrumGoesOnAfterLostPackets) {
     ExpectAStreamToGoOnAfterLostPackets<Rta>();
 }
 
-// Counted acquisitions of several packets, and a stream without end, each with a query between reads, so
-// that frames come ahead of its answer.
+// Counted acquisitions of several packets, and then a stream without end. Where frames may come ahead of
+// an answer, a query comes between reads, and the stream is stopped in the middle of an acquisition;
+// otherwise a query comes only once an acquisition has been read whole, and so does the stop.
 template <typename M>
-void ExpectEveryReadOfAStream(Rig& rig) {
+void ExpectEveryReadOfAStream(Rig& rig, bool query_while_packets_come) {
     for (const TriggerMode trigger_mode : {TriggerMode_Counted, TriggerMode_Continuous}) {
         SCOPED_TRACE(trigger_mode);
         M mode(rig);
         AskForSeveralPackets(mode, trigger_mode);
         ASSERT_EQ(mode.Configure(), RC_Ok);
         ASSERT_EQ(mode.Packets() > 1, trigger_mode == TriggerMode_Counted);
-        for (std::uint64_t read = 0; read < 2 * mode.Packets() + 2; ++read) {
+        const std::uint64_t query_after = query_while_packets_come ? 1 : mode.Packets() - 1;
+        const std::uint64_t reads = 2 * mode.Packets() + (query_while_packets_come ? 2 : 0);
+        for (std::uint64_t read = 0; read < reads; ++read) {
             ASSERT_EQ(mode.Read(), RC_Ok) << read;
             DeviceState state;
-            if (read == 1) {
+            if (read == query_after && (query_while_packets_come || trigger_mode == TriggerMode_Counted)) {
                 ASSERT_EQ(Device_QueryDeviceState_Realtime(mode.device, &state), RC_Ok);
             }
         }
     }
 }
 
-class EthBusWithFrameFlag : public testing::TestWithParam<std::uint8_t> {};
+class EthBusWithFrameFlag : public testing::TestWithParam<std::uint8_t> {
+protected:
+    RigOptions Options() const { return {.tcp = {.frame_flag = GetParam()}}; }
+
+    // Where frames have a flag of 0, one that comes ahead of an answer cannot be told from the answer, and
+    // a sweep or a stream without end sends them until it is stopped.
+    bool FramesMayComeAheadOfAnAnswer() const { return GetParam() != 0; }
+};
 
 TEST_P(EthBusWithFrameFlag, SweepsAndStreams) {
     constexpr double kToneHz = 2.0123e9;
     constexpr double kToneDbm = -23;
-    SweepHost host(Link::kEthernet, kDefaultModel, {.tcp = {.frame_flag = GetParam()}});
-    host.rig.PlayTone(kToneHz, kToneDbm);
-    host.MeasurePeaks(1.9e9, 2.1e9, 200e3, FFTStrategy_Instrument);
-    ASSERT_EQ(host.Configure(), RC_Ok);
-    for (int sweep = 0; sweep < 2; ++sweep) host.ExpectTone(host.ReadSweep(), kToneHz, kToneDbm);
-
-    ExpectEveryReadOfAStream<Iqs>(host.rig);
-    ExpectEveryReadOfAStream<Det>(host.rig);
-    ExpectEveryReadOfAStream<Rta>(host.rig);
+    {
+        SweepHost host(Link::kEthernet, kDefaultModel, Options());
+        host.rig.PlayTone(kToneHz, kToneDbm);
+        host.MeasurePeaks(1.9e9, 2.1e9, 200e3, FFTStrategy_Instrument);
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        for (int sweep = 0; sweep < 2; ++sweep) host.ExpectTone(host.ReadSweep(), kToneHz, kToneDbm);
+        if (FramesMayComeAheadOfAnAnswer()) {
+            ExpectEveryReadOfAStream<Iqs>(host.rig, true);
+            ExpectEveryReadOfAStream<Det>(host.rig, true);
+            ExpectEveryReadOfAStream<Rta>(host.rig, true);
+            return;
+        }
+    }
+    const auto each_mode = [&]<typename M>() {
+        OpenRig rig(Link::kEthernet, kDefaultModel, Options());
+        ExpectEveryReadOfAStream<M>(rig, false);
+    };
+    each_mode.operator()<Iqs>();
+    each_mode.operator()<Det>();
+    each_mode.operator()<Rta>();
 }
 
-// An answer that nobody asked for is still passed over.
+// Queries of the device's state while `read` runs between them: each returns its own answer or fails, and
+// once one has failed, every later one does. `expect_all` asks for every query and read to succeed.
+void ExpectNoQueryToTakeAnotherAnswer(Rig& rig, const std::function<std::int32_t()>& read, bool expect_all) {
+    bool failed = false;
+    for (const std::int16_t temperature : std::initializer_list<std::int16_t>{2600, 2700, 2800, 2900}) {
+        SCOPED_TRACE(temperature);
+        rig.Instrument().SetTemperature(temperature);
+        DeviceState state{};
+        const std::int32_t status = Device_QueryDeviceState_Realtime(rig.Handle(), &state);
+        if (status == RC_Ok) {
+            EXPECT_FALSE(failed) << "a query read an answer after the link had failed";
+            EXPECT_EQ(state.Temperature, temperature);
+        }
+        const std::int32_t read_status = read();
+        failed = failed || status != RC_Ok || read_status != RC_Ok;
+        if (expect_all) {
+            ASSERT_EQ(status, RC_Ok);
+            ASSERT_EQ(read_status, RC_Ok);
+        }
+    }
+}
+
+// An answer that nobody asked for is still passed over where frames have another flag. Where they have a
+// flag of 0, a query while a stream runs may fail, but never reads what was not its answer.
 TEST_P(EthBusWithFrameFlag, PassesOverAnAnswerThatNobodyAskedFor) {
-    OpenRig rig(Link::kEthernet, kDefaultModel, {.tcp = {.frame_flag = GetParam()}});
+    OpenRig rig(Link::kEthernet, kDefaultModel, Options());
     Iqs mode(rig);
     mode.profile.TriggerMode = TriggerMode_Continuous;
     ASSERT_EQ(mode.Configure(), RC_Ok);
     ASSERT_EQ(mode.Read(), RC_Ok);
     rig.Faults().AtTransfer(0, sim::Fault::kUnaskedAnswer);
-    ExpectEachQueryToGetItsOwnAnswer(rig, [&] { ASSERT_EQ(mode.Read(), RC_Ok); });
+    ExpectNoQueryToTakeAnotherAnswer(
+        rig, [&] { return mode.Read(); }, FramesMayComeAheadOfAnAnswer());
+}
+
+// An instrument that builds an answer over its last frame leaves that frame's header, packet count
+// included, in the answer's padding. It is still an answer, after a sweep's hop and a stream's packet.
+void ExpectAnswersBuiltOverAFrameToBeRead(const RigOptions& options) {
+    {
+        SweepHost host(Link::kEthernet, kDefaultModel, options);
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        ASSERT_EQ(host.ReadHop().status, RC_Ok);
+        ExpectNoQueryToTakeAnotherAnswer(
+            host.rig, [&] { return host.ReadHop().status; }, true);
+    }
+    const auto each_mode = [&]<typename M>(TriggerMode trigger_mode) {
+        SCOPED_TRACE(trigger_mode);
+        OpenRig rig(Link::kEthernet, kDefaultModel, options);
+        M mode(rig);
+        AskForSeveralPackets(mode, trigger_mode);
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Read(), RC_Ok);
+        ExpectNoQueryToTakeAnotherAnswer(
+            rig, [&] { return mode.Read(); }, true);
+    };
+    each_mode.operator()<Iqs>(TriggerMode_Counted);
+    each_mode.operator()<Iqs>(TriggerMode_Continuous);
+    each_mode.operator()<Det>(TriggerMode_Counted);
+}
+
+TEST(EthBusOverTcp, AnAnswerBuiltOverAFrameIsReadAsTheAnswer) {
+    for (const std::uint8_t flag : kNonZeroFrameFlags) {
+        SCOPED_TRACE(int{flag});
+        ExpectAnswersBuiltOverAFrameToBeRead({.tcp = {.frame_flag = flag, .answers_over_last_frame = true}});
+    }
+}
+
+// A refusal that nobody asked for, between two frames of a sweep or a stream. Where frames have another
+// flag, it is passed over and everything after it reads true; where they have a flag of 0, it cannot always
+// be told from a frame without a packet, and reads may fail, but nothing reads what the instrument did not
+// send.
+TEST_P(EthBusWithFrameFlag, AnUnaskedRefusalBetweenFramesIsNeverTakenForData) {
+    const bool passed_over = FramesMayComeAheadOfAnAnswer();
+    {
+        SweepHost host(Link::kEthernet, kDefaultModel, Options());
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        host.rig.Faults().AtPacket(1, sim::Fault::kUnaskedRefusal);
+        std::vector<std::int32_t> hops;
+        for (int hop = 0; hop < 4; ++hop) hops.push_back(host.ReadHop().status);
+        if (passed_over) {
+            EXPECT_THAT(hops, testing::Each(RC_Ok));
+            ExpectNoQueryToTakeAnotherAnswer(
+                host.rig, [&] { return host.ReadHop().status; }, true);
+        }
+    }
+    for (const TriggerMode trigger_mode : {TriggerMode_Counted, TriggerMode_Continuous}) {
+        SCOPED_TRACE(trigger_mode);
+        OpenRig rig(Link::kEthernet, kDefaultModel, Options());
+        Iqs mode(rig);
+        AskForSeveralPackets(mode, trigger_mode);
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        rig.Faults().AtPacket(1, sim::Fault::kUnaskedRefusal);
+        std::vector<std::int32_t> reads;
+        for (int read = 0; read < 4; ++read) reads.push_back(mode.Read());
+        if (passed_over) {
+            EXPECT_THAT(reads, testing::Each(RC_Ok));
+        }
+        const auto read_next = [&] { return mode.Read(); };
+        if (passed_over || trigger_mode == TriggerMode_Counted) {
+            for (std::uint64_t read = 4; read % mode.Packets() != 0; ++read) {
+                const std::int32_t status = mode.Read();
+                if (passed_over) {
+                    ASSERT_EQ(status, RC_Ok);
+                }
+            }
+            ExpectNoQueryToTakeAnotherAnswer(rig, read_next, passed_over);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, EthBusWithFrameFlag, testing::ValuesIn(kFrameFlags),

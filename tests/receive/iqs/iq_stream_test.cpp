@@ -296,6 +296,40 @@ TEST_P(IqBlocks, TheLastPacketOfAnAcquisitionBringsWhatIsLeft) {
     EXPECT_EQ(std::ranges::count(block, 0xEE), block.size());
 }
 
+// One pair more than a packet holds: the last packet brings that one pair, and reads. One that brings none,
+// half a pair or two pairs in its place is refused.
+TEST_P(IqBlocks, TheLastPacketOfAnAcquisitionMayBringASinglePair) {
+    constexpr std::uint32_t kFull = 16242;
+    mode_.profile.SampleCount = kFull + 1;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    ASSERT_EQ(std::tuple(mode_.info.PacketCount, mode_.info.SamplesPerPacket), std::tuple(2U, kFull));
+    rig_.Faults().EditPacket(3, PayloadOf(0));
+    rig_.Faults().EditPacket(5, PayloadOf(2));
+    rig_.Faults().EditPacket(7, PayloadOf(8));
+    constexpr std::array kCodes{
+        RC_Ok, RC_Ok, RC_Ok, RC_PacketMismatch, RC_Ok, RC_PacketMismatch, RC_Ok, RC_PacketMismatch,
+        RC_Ok, RC_Ok};
+
+    IQStream stream{};
+    for (std::size_t packet = 0; packet < kCodes.size(); ++packet) {
+        SCOPED_TRACE(packet);
+        ASSERT_EQ(IQS_GetIQStream_PM1(mode_.device, &stream), kCodes[packet]);
+        if (kCodes[packet] != RC_Ok) continue;
+        const std::uint32_t brought = packet % 2 == 0 ? kFull : 1;
+        EXPECT_EQ(std::tuple(stream.StreamInfo.SamplesPerPacket, stream.StreamInfo.BytesPerPacket),
+                  std::tuple(brought, 4 * brought));
+        EXPECT_EQ(stream.StreamInfo.TotalSamples, kFull + 1);
+    }
+    // The copy brings the pair, and no more.
+    rig_.Faults().EditPacket(1, [](sim::Bytes& packet) { std::memset(&packet[sim::kHeaderBytes], 7, 4); });
+    std::vector<std::uint8_t> block(4 * kFull, 0xEE);
+    ASSERT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), RC_Ok);
+    block.assign(block.size(), 0xEE);
+    ASSERT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), RC_Ok);
+    EXPECT_EQ(std::ranges::count(block, 7), 4);
+    EXPECT_EQ(std::ranges::count(block, 0xEE), 4 * kFull - 4);
+}
+
 VEXO_TEST_ON_BOTH_LINKS(IqBlocks);
 
 TEST(ZeroIfStream, SendsItsOffsetsAndCorrection) {

@@ -81,6 +81,14 @@ TEST_P(SelfTest, TakesABlockOfAnyShapeWithoutAPowerCycle) {
     EXPECT_EQ(std::ranges::count(pauses_, 1s), 1);
 }
 
+// A block that reports over-range is not clean, whatever it holds: the instrument is cycled and tried again.
+TEST_P(SelfTest, TakesABlockThatReportsOverRangeForAFailedAttempt) {
+    EditField<std::uint16_t>(rig_, 0, kOverRangeField, 1);
+    ASSERT_EQ(Check(), RC_Ok);
+    EXPECT_THAT(pauses_, ElementsAre(1s, 100ms, 10ms));
+    EXPECT_EQ(rig_.Instrument().CurrentSettings().iq_check_mode, 0);
+}
+
 TEST_P(SelfTest, GivesUpAfterTenAttempts) {
     rig_.Faults().Force({.status = 0});
     EXPECT_EQ(Check(), RC_OpenIQCheckFailed);
@@ -103,7 +111,17 @@ TEST_P(SelfTest, EndsEarlyWhenAStepIsRefused) {
 
 VEXO_TEST_ON_BOTH_LINKS(SelfTest);
 
-using ExternalTiming = OpenDeviceTest;
+class ExternalTiming : public OpenDeviceTest {
+protected:
+    // The time stamps of the coming pulses, in ticks of 10 ns for an exact clock.
+    void Stamp(std::span<const std::uint64_t> stamps) {
+        constexpr PacketField kTimeStampField = InTrailer(0xC8);
+        rig_.Faults().Clear();
+        for (std::size_t packet = 0; packet < stamps.size(); ++packet) {
+            EditField(rig_, packet, kTimeStampField, stamps[packet]);
+        }
+    }
+};
 
 Status CalibrateRefClock(Rig& rig, double interval_s, std::uint64_t count, std::int8_t write, double& hz) {
     return ::Device_CalibrateRefClock(rig.Handle(), 0, interval_s, count, write, &hz);
@@ -153,31 +171,73 @@ TEST_P(ExternalTiming, AClockJustWithinTheRangeIsKeptAndOneJustBeyondIsNot) {
     }
 }
 
+// Pulses half a second apart, stamped by hand: a clock of f Hz ticks 5 f times between two of them.
+TEST_P(ExternalTiming, AClockAtEitherEndOfTheRangeIsKeptAndOneAHertzBeyondIsNot) {
+    rig_.Instrument().SetScene({.pulse_period_s = 0.5});
+    double kept_hz = 10e6;
+    for (const auto& [clock_hz, kept] : {std::pair<std::uint64_t, bool>{10'001'000, true},
+                                         {9'999'000, true},
+                                         {10'001'001, false},
+                                         {9'998'999, false}}) {
+        const std::uint64_t step = 5 * clock_hz;
+        Stamp(std::array<std::uint64_t, 3>{1000, 1000 + step, 1000 + 2 * step});
+        double measured_hz = 0;
+        EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), kept ? RC_Ok : RC_InvalidConfiguration);
+        EXPECT_EQ(measured_hz, static_cast<double>(clock_hz));
+        if (kept) kept_hz = static_cast<double>(clock_hz);
+        rig_.Reopen();
+        EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, kept_hz) << clock_hz;
+    }
+}
+
 TEST_P(ExternalTiming, PulsesWhoseTimeStampsDoNotAdvanceGiveNoClock) {
     rig_.Instrument().SetScene({.pulse_period_s = 0.5});
-    constexpr PacketField kTimeStampField = InTrailer(0xC8);
-    const auto stamp = [&](std::initializer_list<std::uint64_t> stamps) {
-        rig_.Faults().Clear();
-        std::size_t packet = 0;
-        for (const std::uint64_t ticks : stamps) EditField(rig_, packet++, kTimeStampField, ticks);
-    };
+    constexpr std::uint64_t kHalfTheCount = std::uint64_t{1} << 63;
     double measured_hz = -1;
-    // Standing still at the second pulse or at the last, and running back.
+    // Standing still at the second pulse or at the last, and running back, by a little or by half the count.
     for (const auto& stamps : {std::array<std::uint64_t, 3>{1000, 1000, 3000},
                                {1000, 2000, 2000},
                                {3000, 2000, 4000},
-                               {1000, 0, 1}}) {
-        stamp({stamps[0], stamps[1], stamps[2]});
+                               {1000, 0, 1},
+                               {1000, 1000 + kHalfTheCount, 2000 + kHalfTheCount}}) {
+        Stamp(stamps);
         EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_PacketMismatch) << stamps[1];
         EXPECT_EQ(measured_hz, -1);
     }
-    // A tick is a step: a clock far too slow, told but not kept.
-    stamp({1000, 1001, 1002});
+    // A tick is a step: a clock far too slow, told but not kept. So is a step of one tick less than half the
+    // count: a clock far too fast.
+    Stamp(std::array<std::uint64_t, 3>{1000, 1001, 1002});
     EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_InvalidConfiguration);
     EXPECT_GT(measured_hz, 0);
     EXPECT_LT(measured_hz, 1);
+    Stamp(std::array{std::uint64_t{0}, kHalfTheCount - 1, kHalfTheCount});
+    EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 3, 1, measured_hz), RC_InvalidConfiguration);
+    EXPECT_EQ(measured_hz, 0x1p63 / 10);
     rig_.Reopen();
     EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, 10e6);
+}
+
+// The 64-bit time stamps wrap, after the second pulse or after the fourth, and the clock is exact all the
+// same. Steps of just under half the count each add up to more than 64 bits hold.
+TEST_P(ExternalTiming, PulsesWhoseTimeStampsWrapGiveTheClock) {
+    rig_.Instrument().SetScene({.pulse_period_s = 0.5});
+    constexpr std::uint64_t kStep = 50'000'000;  // of an exact clock
+    for (const std::uint64_t wrap_after : {2, 4}) {
+        std::array<std::uint64_t, 5> stamps{};
+        for (std::uint64_t pulse = 0; pulse < stamps.size(); ++pulse) {
+            // Unsigned arithmetic wraps: the stamp of pulse `wrap_after` is the first beyond the count.
+            stamps[pulse] = (pulse - wrap_after) * kStep + kStep / 2;
+        }
+        Stamp(stamps);
+        double measured_hz = 0;
+        EXPECT_EQ(CalibrateRefClock(rig_, 0.5, 5, 1, measured_hz), RC_Ok) << wrap_after;
+        EXPECT_EQ(measured_hz, 10e6) << wrap_after;
+    }
+    constexpr std::uint64_t kLongStep = (std::uint64_t{1} << 63) - 1;
+    Stamp(std::array<std::uint64_t, 4>{0, kLongStep, 2 * kLongStep, 3 * kLongStep});
+    double measured_hz = 0;
+    EXPECT_EQ(CalibrateRefClock(rig_, 1, 4, 0, measured_hz), RC_Ok);
+    EXPECT_EQ(measured_hz, static_cast<double>(kLongStep) / 10);
 }
 
 TEST_P(ExternalTiming, SyncWaitsForTheTenthReadAndNoLonger) {

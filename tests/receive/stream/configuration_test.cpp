@@ -203,25 +203,39 @@ TEST(StreamConfiguration, FailureLeavesTheLastConfigurationAsItWas) {
 }
 
 // An RF calibration whose gain states all give at least some 460 dB more than any reference level asks: no
-// state reaches it, even 199 dB up. No record is sent, since it would name a level that is not applied, and
-// nothing is there to read.
-TEST(StreamConfiguration, AReferenceLevelThatNoGainStateReachesIsAnInvalidConfiguration) {
-    ForEachMode([](Rig& rig, auto& mode) {
-        std::istringstream lines(sim::RfCalText(rig.Instrument().Response()));
-        std::string text;
-        int highest_levels = -1;  // lines of the table still to come, once its heading is found
-        for (std::string line; std::getline(lines, line);) {
-            if (highest_levels-- > 0) line = std::regex_replace(line, std::regex("-?[0-9][0-9.e+-]*"), "500");
-            if (line.starts_with("*Highest levels")) highest_levels = sim::Hardware::kGainStates;
-            text += line + "\n";
-        }
-        rig.WriteCalFile("rfacal", text);
-        static_cast<OpenRig&>(rig).Reopen();
+// state reaches it, even 199 dB up.
+void GiveNoGainStateThatReachesAReferenceLevel(OpenRig& rig) {
+    std::istringstream lines(sim::RfCalText(rig.Instrument().Response()));
+    std::string text;
+    int highest_levels = -1;  // lines of the table still to come, once its heading is found
+    for (std::string line; std::getline(lines, line);) {
+        if (highest_levels-- > 0) line = std::regex_replace(line, std::regex("-?[0-9][0-9.e+-]*"), "500");
+        if (line.starts_with("*Highest levels")) highest_levels = sim::Hardware::kGainStates;
+        text += line + "\n";
+    }
+    rig.WriteCalFile("rfacal", text);
+    rig.Reopen();
+}
 
-        EXPECT_EQ(mode.Configure(), RC_InvalidConfiguration);
+// No record is sent, since it would name a level that is not applied, and nothing is there to read. The
+// sweep, whose plan takes the gain, has no plan for such a profile.
+TEST(StreamConfiguration, AReferenceLevelThatNoGainStateReachesIsNotSupported) {
+    ForEachMode([](Rig& rig, auto& mode) {
+        GiveNoGainStateThatReachesAReferenceLevel(static_cast<OpenRig&>(rig));
+        EXPECT_EQ(mode.Configure(), RC_NotSupported);
         EXPECT_THAT(rig.Log().Commands(Kind::kInstruction, sim::kConfigureRx), IsEmpty());
         EXPECT_EQ(mode.Read(), RC_InvalidConfiguration);
     });
+
+    OpenRig rig(Link::kEthernet);
+    GiveNoGainStateThatReachesAReferenceLevel(rig);
+    Iqs iqs(rig);
+    EXPECT_EQ(::IQS_MultiDevice_WaitExternalSync(rig.Handle(), &iqs.profile), RC_NotSupported);
+    SWP_Profile sweep{};
+    SWP_TraceInfo trace{};
+    ASSERT_EQ(::SWP_ProfileDeInit(rig.Handle(), &sweep), RC_Ok);
+    EXPECT_EQ(::SWP_Configuration(rig.Handle(), &sweep, &sweep, &trace), RC_InvalidConfiguration);
+    EXPECT_THAT(rig.Log().Commands(Kind::kInstruction, sim::kConfigureRx), IsEmpty());
 }
 
 TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) {

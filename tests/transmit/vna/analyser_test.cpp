@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -297,6 +298,46 @@ TEST_P(AnalyserTest, APerfectLoadReadsZeroAtTheFloorAndCalibratesTheAnalyser) {
     }
 }
 
+// A ratio of 0 has no phase, and reads 0 whatever signs its zeros carry. Over the default sweep the source
+// comes with a new phase at each of 1000 points, and gives zeros of every sign; so do the corrections.
+TEST_P(AnalyserTest, APerfectLoadReadsAPhaseOfZeroAtEveryPointOfTheDefaultSweep) {
+    rig_.WriteCalFile("vck", "100000 100000 1 8\n100000 1000000 0 -1000000 0 0 0 1000000 0\n");
+    rig_.Reopen();
+    rig_.Instrument().ReplaceAnalyserErrors(
+        sim::ErrorTerms{.reflection_tracking = 1, .transmission_tracking = 1});
+    const auto expect_phases_of_zero = [&](std::uint32_t mode) {
+        SCOPED_TRACE(mode);
+        rig_.Instrument().Connect({});
+        std::vector<double> hz(1000), db(1000), degrees(1000, NAN);
+        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        for (std::size_t point = 0; point < degrees.size(); ++point) {
+            EXPECT_EQ(degrees[point], 0) << point;
+            EXPECT_FALSE(std::signbit(degrees[point])) << point;
+        }
+    };
+    for (const std::uint32_t mode : {VNA_MeasurementMode_Through, VNA_MeasurementMode_Reflection}) {
+        ASSERT_EQ(VNA_ProfileDeInit(rig_.Handle(), &profile_), RC_Ok);
+        profile_.MeasurementMode = mode;
+        ASSERT_EQ(Apply(), RC_Ok);
+        ASSERT_EQ(info_.Points, 1000);
+        expect_phases_of_zero(mode);
+    }
+    // With terms from ideal standards, and from a through, applied.
+    for (const auto& [standard, device] :
+         {std::pair{VNA_Standard_Open, sim::DeviceUnderTest{.reflection = 1}},
+          {VNA_Standard_Short, {.reflection = -1}},
+          {VNA_Standard_Load, {}}}) {
+        rig_.Instrument().Connect(device);
+        ASSERT_EQ(VNA_Calibration(rig_.Handle(), standard), RC_Ok) << standard;
+    }
+    expect_phases_of_zero(VNA_MeasurementMode_Reflection);
+    profile_.MeasurementMode = VNA_MeasurementMode_Through;
+    ASSERT_EQ(Apply(), RC_Ok);
+    rig_.Instrument().Connect({.transmission = 1});
+    ASSERT_EQ(VNA_Calibration(rig_.Handle(), VNA_Standard_Through), RC_Ok);
+    expect_phases_of_zero(VNA_MeasurementMode_Through);
+}
+
 TEST_P(AnalyserTest, AFailedCalibrationSweepLeavesTheCorrectionOff) {
     Configure(VNA_MeasurementMode_Through);
     Calibrate({VNA_Standard_Through});
@@ -372,29 +413,107 @@ TEST_P(AnalyserTest, ASweepOrAStandardThatMissesAPointIsRefused) {
     EXPECT_LT(ErrorAgainst(TrueTransmission), 0.001);
 }
 
-// The instrument gets its grid in whole hertz, and a step of 1000.5 Hz makes it 1001 points where the sweep
-// has 1000. The one beyond is passed over by a whole sweep and refused alone; one beyond both is a lie.
-TEST_P(AnalyserTest, APointThatOnlyTheInstrumentsGridHasIsPassedOver) {
-    profile_.StartFreq = 1e6;
-    profile_.StopFreq = 2e6;
-    profile_.StepFreq = 1000.5;
+// The instrument is told its grid in whole hertz: with fractions of a hertz it measures a little below the
+// sweep's points, and its grid can end in points that the sweep lacks. A whole sweep reads all of the grid,
+// and fills every point of its own, of any size. The count of the sweep's points is the true one, even where
+// adding the 1 rounds it up: so its last point lies below its stop, and the instrument's grid has it.
+TEST_P(AnalyserTest, AWholeSweepReadsTheInstrumentsWholeHertzGrid) {
+    struct Grid {
+        double start_hz;
+        double stop_hz;
+        double step_hz;
+        std::int32_t points;
+        std::int64_t instrument_points;
+    };
+    for (const Grid& grid :
+         {Grid{1e6, 2e6, 1000.5, 1000, 1001}, Grid{1e6, 1e6 + 9999.5 * 1000.95, 1000.95, 10000, 10009},
+          Grid{10'989'131, 66'640'074.99999999, 434'773, 128, 128}}) {
+        SCOPED_TRACE(grid.step_hz);
+        profile_.StartFreq = grid.start_hz;
+        profile_.StopFreq = grid.stop_hz;
+        profile_.StepFreq = grid.step_hz;
+        profile_.IFBandwidth = 1e7;
+        ASSERT_EQ(Apply(), RC_Ok);
+        ASSERT_EQ(info_.Points, grid.points);
+        const auto whole = [](double hz) { return static_cast<std::int64_t>(hz); };
+        ASSERT_EQ((whole(grid.stop_hz) - whole(grid.start_hz)) / whole(grid.step_hz) + 1,
+                  grid.instrument_points);
+        rig_.Instrument().Connect(kDevice);
+        const auto points = static_cast<std::size_t>(grid.points);
+        std::vector<double> hz(points), db(points), degrees(points);
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            std::ranges::fill(hz, NAN);
+            ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+            double worst = 0;
+            for (std::size_t point = 0; point < points; ++point) {
+                ASSERT_EQ(hz[point], static_cast<double>(point) * grid.step_hz + grid.start_hz) << point;
+                const Complex read =
+                    std::polar(std::pow(10, db[point] / 20), degrees[point] * std::numbers::pi / 180);
+                const auto measured_hz = static_cast<double>(
+                    whole(grid.start_hz) + static_cast<std::int64_t>(point) * whole(grid.step_hz));
+                worst = std::max(worst, std::abs(read - RawTransmission(measured_hz)));
+            }
+            EXPECT_LT(worst, 0.001);
+        }
+    }
+
+    // A point beyond both grids is a lie.
+    EditField<std::uint32_t>(rig_, 0, kHopIndexField, 128U);
+    std::vector<double> hz(128), db(128), degrees(128);
+    EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
+}
+
+// A step of 100,000,000.9 Hz gives 19 points, and the instrument's grid of 100 MHz 20. Either reader of one
+// point passes the twentieth over, and gives the next point of the sweep: the sweep's points come in turn,
+// and never one beyond. Two in a row beyond the sweep, more than the grid ends in, are a lie, and so is a
+// point beyond both grids.
+TEST_P(AnalyserTest, AReaderOfOnePointPassesOverThePointsThatOnlyTheInstrumentsGridHas) {
+    profile_.StartFreq = 100e6;
+    profile_.StopFreq = 2e9;
+    profile_.StepFreq = 100'000'000.9;
     profile_.IFBandwidth = 1e7;
     ASSERT_EQ(Apply(), RC_Ok);
-    ASSERT_EQ(info_.Points, 1000);
+    ASSERT_EQ(info_.Points, 19);
     rig_.Instrument().Connect(kDevice);
-    std::vector<double> hz(1000), db(1000), degrees(1000);
-    for (int sweep = 0; sweep < 2; ++sweep) {
-        std::ranges::fill(hz, 0);
-        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
-        EXPECT_EQ(hz.front(), 1e6);
-        EXPECT_EQ(hz.back(), 1e6 + 999 * 1000.5);
+    // Neighbouring points are 97° apart, so a reading of the wrong one stands out.
+    const auto expect_ratio_of_point = [&](Complex ratio) {
+        EXPECT_LT(std::abs(ratio - RawTransmission((index_ + 1) * 100e6)), 0.001) << index_;
+    };
+    const std::size_t samples = info_.SamplesPerPoint;
+    std::vector<double> i1(samples), q1(samples), i2(samples), q2(samples);
+    const auto read_samples = [&] {
+        const std::int32_t result =
+            VNA_GetIQStream(rig_.Handle(), i1.data(), q1.data(), i2.data(), q2.data(), 0, &index_);
+        if (result == RC_Ok)
+            expect_ratio_of_point(Complex(i2.back(), q2.back()) / Complex(i1.back(), q1.back()));
+        return result;
+    };
+    const auto read_ratio = [&] {
+        const std::int32_t result = ReadPoint();
+        if (result == RC_Ok) {
+            EXPECT_EQ(point_[0], index_ * profile_.StepFreq + profile_.StartFreq);
+            expect_ratio_of_point(
+                std::polar(std::pow(10, point_[1] / 20), point_[2] * std::numbers::pi / 180));
+        }
+        return result;
+    };
+    for (const auto& [name, read] :
+         {std::pair<const char*, std::function<std::int32_t()>>{"samples", read_samples},
+          {"ratio", read_ratio}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(read(), RC_Ok);
+        for (int count = 0; count < 2 * 20; ++count) {
+            const std::int32_t before = index_;
+            ASSERT_EQ(read(), RC_Ok) << count;
+            EXPECT_EQ(index_, (before + 1) % 19) << count;
+        }
+        for (const std::vector<std::uint32_t>& lie : {std::vector{20U}, {19U, 19U}}) {
+            for (std::size_t packet = 0; packet < lie.size(); ++packet) {
+                EditField<std::uint32_t>(rig_, packet, kHopIndexField, lie[packet]);
+            }
+            EXPECT_EQ(read(), RC_PacketMismatch) << lie.size();
+        }
     }
-    std::int32_t result = RC_Ok;
-    for (int read = 0; read <= 1001 && result == RC_Ok; ++read) result = ReadPoint();
-    EXPECT_EQ(result, RC_PacketMismatch);
-
-    EditField<std::uint32_t>(rig_, 0, kHopIndexField, 1001U);
-    EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
 }
 
 TEST_P(AnalyserTest, RawSamplesComeByChannelWhateverThePacketsType) {

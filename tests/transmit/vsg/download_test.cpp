@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
 #include <numeric>
 
 #include "tests/harness/scratch_directory.hpp"
@@ -217,6 +218,48 @@ TEST_P(DownloadTest, ChunksBeforeTheDataMayBeOfAnySizeButNotEndlesslyMany) {
     Configure(false, 8, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(16, 4096).c_str(), &record_), RC_Failed);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("listed.wav"));
+    EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
+}
+
+// What this thread has read from files and sockets so far, as the kernel counts it.
+std::uint64_t BytesReadByThisThread() {
+    std::ifstream counts("/proc/thread-self/io");
+    std::string name;
+    std::uint64_t bytes = 0;
+    while (counts >> name >> bytes) {
+        if (name == "rchar:") return bytes;
+    }
+    ADD_FAILURE() << "no count of bytes read";
+    return 0;
+}
+
+// A list of text of nearly 4 GiB before the samples, in a hole of the file: it is sought past, and only the
+// bytes around it are read. A list that says it runs a byte past the end of the file is refused.
+TEST_P(DownloadTest, AChunkBeforeTheDataIsSoughtPastUnread) {
+    constexpr std::uint32_t kListBytes = 0xFFFF0000;
+    const Words samples = Waveform(4096);
+    const std::string head = "RIFF....WAVEfmt " + AsText({16, 0x20001, 48000, 192000, 0x100004}) + "LIST";
+    const auto write = [&](std::uint32_t list_bytes) {
+        const std::filesystem::path path = folder_.WriteSparse("listed.wav", head + AsText({list_bytes}),
+                                                               head.size() + 4 + std::uintmax_t{kListBytes});
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            << "data" + AsText({4 * 4096}) + AsText(samples);
+        return path.string();
+    };
+
+    Configure(false, 8, 0);
+    const std::string path = write(kListBytes);
+    const std::uint64_t read_before = BytesReadByThisThread();
+    ASSERT_EQ(VSG_Download_IQFile(rig_.Handle(), path.c_str(), &record_), RC_Ok);
+    EXPECT_LT(BytesReadByThisThread() - read_before, 1U << 20);
+    EXPECT_EQ(record_.DataBytes, 4U * 4096);
+    EXPECT_EQ(Memory(0, 4095), samples);
+
+    Configure(false, 8, 0);
+    testing::internal::CaptureStderr();
+    const std::uint32_t past_the_end = kListBytes + 8 + 4 * 4096 + 1;
+    EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(past_the_end).c_str(), &record_), RC_Failed);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("listed.wav"));
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
