@@ -22,6 +22,10 @@ constexpr double kToneHz = 1.1e9;
 constexpr double kToneDbm = -20;
 constexpr std::uint16_t kBit5Fault = sim::kHealthyStatus | 0x20;
 
+// The first hop's tuning, which every packet of a sweep names, and the width of each hop.
+constexpr PacketField kTuningField = InTrailer(0x24);
+constexpr PacketField kHopWidthField = InTrailer(0x60);
+
 // Three hops from 987.5 MHz, the tone in the second.
 struct SweepReaders : testing::Test, SweepHost {
     SweepReaders() {
@@ -336,51 +340,142 @@ TEST_P(SweepPackets, QuietDataReadsAsTheLeastLevelThatAFloatHolds) {
     }
 }
 
-// Each hop is held to where the plan has it, on both paths: not to the hertz, since an instrument tunes in
-// steps of its own, but a hop in another's place, or one that is not a hop wide, is refused.
+// Moves the hop of the packets that say they are of `hop`: its start by `start_shift_hz`, and its width by
+// `width_times`, as firmware that reports each hop's width can say.
+PacketEdit PlaceHop(std::uint32_t hop, double start_shift_hz, double width_times = 1) {
+    return [=](sim::Bytes& bytes) {
+        const std::size_t trailer = bytes.size() - sim::kTrailerBytes;
+        if (sim::Get<std::uint32_t>(bytes, trailer + kHopIndexField.offset) != hop) return;
+        const auto tuning_hz =
+            static_cast<double>(sim::Get<std::int64_t>(bytes, trailer + kTuningField.offset));
+        const auto width_hz =
+            static_cast<double>(sim::Get<std::uint64_t>(bytes, trailer + kHopWidthField.offset));
+        const double new_width_hz = std::round(width_hz * width_times);
+        // The packets name the first hop's tuning, and each hop starts half a width below its own.
+        const double new_tuning_hz = tuning_hz + (hop - 0.5) * (width_hz - new_width_hz) + start_shift_hz;
+        SetField(bytes, kTuningField, static_cast<std::int64_t>(std::round(new_tuning_hz)));
+        SetField(bytes, kHopWidthField, static_cast<std::uint64_t>(new_width_hz));
+    };
+}
+
+// Every point of a hop is held within a quarter of a hop of where the instrument was told to tune it, on
+// every path: not to the hertz, since an instrument tunes in steps of its own, but a hop in another's place,
+// or one that is not a hop wide, is refused. The last hop is held as tightly as the first. In a fine step the
+// hops are not a whole number of hertz wide, and the instrument, sent a step in whole hertz, tunes each hop a
+// little further from the plan than the one before.
 TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
-    constexpr PacketField kDataFrequencyField = InTrailer(0x24);
-    constexpr PacketField kHopWidthField = InTrailer(0x60);
-    const auto shift = [](PacketField field, double by_hz, double times = 1) -> PacketEdit {
-        return [=](sim::Bytes& bytes) {
-            const std::size_t at = bytes.size() - sim::kTrailerBytes + field.offset;
-            const auto value = static_cast<double>(sim::Get<std::uint64_t>(bytes, at));
-            SetField(bytes, field, static_cast<std::uint64_t>(value * times + by_hz));
-        };
+    struct Path {
+        const char* name;
+        std::function<void(SweepWidths&)> set_up;
+    };
+    const std::vector<Path> paths{
+        {"instrument",
+         [](SweepWidths& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument); }},
+        {"host", [](SweepWidths& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall); }},
+        {"fine step",
+         [](SweepWidths& host) {
+             // Hops of 585,365.85 Hz, so that the last one is tuned 4.3 Hz lower than planned.
+             host.MeasurePeaks(kToneHz - 1.5e6, kToneHz + 1.5e6, 2e3, FFTStrategy_Auto);
+             host.profile.PointsPolicy = PointsPolicy_FineStep;
+             host.profile.TracePoints = 83;
+         }},
     };
     struct Case {
         const char* name;
-        PacketEdit edit;
-        double first_point_shift_hz;  // NaN for a hop that is refused
+        double start_shift;  // in hops, and Hz beyond
+        double start_shift_hz;
+        double width_times;
+        bool read;
     };
+    constexpr double kQuarter = 0.25;
     const std::vector<Case> cases{
-        {"tuned a step of 10 kHz higher", shift(kDataFrequencyField, 10e3), 10e3},
-        {"tuned a step of 10 kHz lower", shift(kDataFrequencyField, -10e3), -10e3},
-        {"1 kHz narrower", shift(kHopWidthField, -1e3), 500},
-        {"1 GHz higher", shift(kDataFrequencyField, 1e9), NAN},
-        {"a hop lower", shift(kDataFrequencyField, -78.125e6), NAN},
-        {"no width", shift(kHopWidthField, 0, 0), NAN},
-        {"twice as wide", shift(kHopWidthField, 0, 2), NAN},
+        {"a quarter of a hop and a hertz higher", kQuarter, 1, 1, true},
+        {"a quarter of a hop and a hertz lower", -kQuarter, -1, 1, true},
+        {"a quarter of a hop and two hertz higher", kQuarter, 2, 1, false},
+        {"a quarter of a hop and two hertz lower", -kQuarter, -2, 1, false},
+        {"a hop higher", 1, 0, 1, false},
+        {"a tenth narrower", 0.05, 0, 0.9, true},
+        {"a quarter wider about its middle", -0.12, 0, 1.24, true},
+        {"a quarter wider, from 0.24 of a hop higher", 0.24, 0, 1.24, false},
+        {"twice as wide", -0.5, 0, 2, false},
+        {"no width", 0.5, 0, 0, false},
     };
-    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+    for (const Path& path : paths) {
+        path.set_up(*this);
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_GE(info.HopCount, 3U);
+        const Trace truthful = ReadSweep();
+        ExpectTone(truthful, kToneHz, kToneDbm);
+        const std::uint32_t last = info.HopCount - 1;
+        const std::size_t last_first = last * info.HopPoints;
+        // The tunings sent are whole hertz, a hop step apart.
+        for (std::uint32_t hop = 0; hop <= last; ++hop) {
+            EXPECT_NEAR(truthful.frequencies[hop * info.HopPoints], info.StartFreq + hop * info.HopSpan,
+                        hop + 1)
+                << path.name << ", hop " << hop;
+        }
+
         for (const Case& with : cases) {
-            SCOPED_TRACE(testing::Message() << "strategy " << strategy << ", " << with.name);
-            MeasurePeaks(1e9, 1.2e9, 200e3, strategy);
+            SCOPED_TRACE(testing::Message() << path.name << ", " << with.name);
             ASSERT_EQ(Configure(), RC_Ok);
-            ASSERT_EQ(info.HopSpan, 78.125e6);
-            for (std::size_t packet = 0; packet < 64; ++packet) rig.Faults().EditPacket(packet, with.edit);
+            // Truncated, a quarter of a hop leaves its fraction of a hertz inside the bound.
+            const double start_shift_hz = std::trunc(with.start_shift * info.HopSpan) + with.start_shift_hz;
+            for (std::size_t packet = 0; packet < 64; ++packet) {
+                rig.Faults().EditPacket(packet, PlaceHop(last, start_shift_hz, with.width_times));
+            }
             const Trace sweep = ReadSweep();
             rig.Faults().Clear();
-            if (std::isnan(with.first_point_shift_hz)) {
+            if (!with.read) {
                 EXPECT_EQ(sweep.status, RC_PacketMismatch);
                 continue;
             }
-            ExpectTone(sweep, kToneHz, kToneDbm);
-            // A hop's points are where the instrument says they were taken. Half the narrowing goes to the
-            // start of a hop that the instrument centres on its tuning.
-            EXPECT_NEAR(sweep.frequencies.front(), info.StartFreq + with.first_point_shift_hz, 1);
-            EXPECT_TRUE(std::ranges::is_sorted(sweep.frequencies));
+            ASSERT_EQ(sweep.status, RC_Ok);
+            // A hop's points are where the instrument says they were taken, to the rounding of its width.
+            const double first_hz = truthful.frequencies[last_first];
+            for (std::size_t point = last_first; point < info.TotalPoints; ++point) {
+                const double from_start_hz = truthful.frequencies[point] - first_hz;
+                ASSERT_NEAR(sweep.frequencies[point],
+                            first_hz + start_shift_hz + with.width_times * from_start_hz, 2)
+                    << point;
+            }
+            EXPECT_TRUE(std::equal(truthful.frequencies.begin(), truthful.frequencies.begin() + last_first,
+                                   sweep.frequencies.begin()));
         }
+    }
+}
+
+// The instrument's narrowest hops, 9,536 Hz wide, over 70 MHz. Tuned in whole hertz as sent, the last of them
+// is where the plan has it; a quarter of a hop and two hertz from there, or a hop away, it is refused.
+TEST_P(SweepPackets, TheLastHopOfALongSweepIsHeldAsTightlyAsTheFirst) {
+    MeasurePeaks(1e9, 1e9 + 70.6e6, 50, FFTStrategy_Instrument);
+    profile.IFGainRow = 1;
+    profile.TracePoints = 100'000;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(info.HopSpan, 9536);
+    ASSERT_GT(info.HopCount, 7000U);
+    const std::uint32_t last = info.HopCount - 1;
+    const double quarter_hz = info.HopSpan / 4;
+    struct Case {
+        const char* name;
+        double start_shift_hz;
+        bool read;
+    };
+    for (const Case& with :
+         {Case{"as sent", 0, true}, Case{"a quarter of a hop and a hertz lower", -quarter_hz - 1, true},
+          Case{"a quarter of a hop and two hertz higher", quarter_hz + 2, false},
+          Case{"a hop higher", info.HopSpan, false}, Case{"a hop lower", -info.HopSpan, false}}) {
+        SCOPED_TRACE(with.name);
+        ASSERT_EQ(Configure(), RC_Ok);
+        // One packet a hop.
+        rig.Faults().EditPacket(last, PlaceHop(last, with.start_shift_hz));
+        const Trace sweep = ReadSweep();
+        if (!with.read) {
+            EXPECT_EQ(sweep.status, RC_PacketMismatch);
+            continue;
+        }
+        ASSERT_EQ(sweep.status, RC_Ok);
+        EXPECT_EQ(sweep.frequencies[last * info.HopPoints],
+                  info.StartFreq + last * info.HopSpan + with.start_shift_hz);
     }
 }
 
