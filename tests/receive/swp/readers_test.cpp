@@ -75,19 +75,27 @@ struct SweepWidths : LinkTest, SweepHost {
 };
 
 TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
-    const std::vector<PacketEdit> edits{
-        FieldEdit<std::uint32_t>(kNormaliserField, 0),
-        FieldEdit(kPeakValueField, NAN),
-        FieldEdit(InPayload(0), -1.0F),
-        FieldEdit(InPayload(4), INFINITY),
+    struct Edit {
+        PacketEdit edit;
+        bool of_normaliser;  // which no level has in it where the RF correction is bypassed
     };
-    for (const std::uint8_t bypass : std::array<std::uint8_t, 2>{0, 1}) {
+    const std::vector<Edit> edits{
+        {FieldEdit<std::uint32_t>(kNormaliserField, 0), true},
+        {FieldEdit(kPeakValueField, NAN), false},
+        {FieldEdit(InPayload(0), -1.0F), false},
+        {FieldEdit(InPayload(4), INFINITY), false},
+    };
+    constexpr std::uint8_t kWithoutRfCorrection = 4;  // bit 2 alone
+    for (const std::uint8_t bypass : std::array<std::uint8_t, 3>{0, 1, kWithoutRfCorrection}) {
         profile.CalibrationBypass = bypass;
         for (std::size_t number = 0; number < edits.size(); ++number) {
             SCOPED_TRACE(testing::Message() << "bypass " << int{bypass} << ", edit " << number);
             ASSERT_EQ(Configure(), RC_Ok);
-            rig.Faults().EditPacket(0, edits[number]);
-            EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+            rig.Faults().EditPacket(0, edits[number].edit);
+            const bool reads = bypass == kWithoutRfCorrection && edits[number].of_normaliser;
+            const Trace hop = ReadHop();
+            EXPECT_EQ(hop.status, reads ? RC_Ok : RC_PacketMismatch);
+            if (reads) ExpectFinite(hop);
 
             // Nothing of the refused hop stays behind in its correction.
             const Trace sweep = ReadSweep();
