@@ -250,18 +250,22 @@ TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
     };
     const PacketEdit over_range = FieldEdit<std::uint16_t>(kOverRangeField, 1);
     const PacketEdit fault = FieldEdit(kStatusWordField, kBit5Fault);
-    // Bit 4 means nothing to the status rule.
+    // Bits 4 and 9 mean nothing to the status rule.
     constexpr std::uint16_t kOtherHealthyStatus = sim::kHealthyStatus | 0x10;
+    constexpr std::uint16_t kThirdHealthyStatus = sim::kHealthyStatus | 0x200;
+    const auto over_range_with = [&](std::uint16_t status_word) -> PacketEdit {
+        return [=](sim::Bytes& bytes) {
+            over_range(bytes);
+            SetField(bytes, kStatusWordField, status_word);
+        };
+    };
     const std::vector<Mark> marks{
         {{{0, FieldEdit(kStatusWordField, kOtherHealthyStatus)}}, RC_Ok, sim::kHealthyStatus},
         {{{0, over_range}}, RC_OverRange, sim::kHealthyStatus},
         {{{0, fault}}, RC_StatusBit5Set, kBit5Fault},
         {{{0, over_range}, {1, fault}}, RC_StatusBit5Set, kBit5Fault},
-        {{{0,
-           [&](sim::Bytes& bytes) {
-               over_range(bytes);
-               SetField(bytes, kStatusWordField, kOtherHealthyStatus);
-           }}},
+        {{{0, over_range_with(kOtherHealthyStatus)}}, RC_OverRange, kOtherHealthyStatus},
+        {{{0, over_range_with(kOtherHealthyStatus)}, {1, over_range_with(kThirdHealthyStatus)}},
          RC_OverRange,
          kOtherHealthyStatus},
     };
