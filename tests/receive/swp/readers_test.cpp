@@ -491,6 +491,32 @@ TEST_P(SweepPackets, TheLastHopOfALongSweepIsHeldAsTightlyAsTheFirst) {
     }
 }
 
+// Points on the even grid are not written out for every hop but kept from the sweep before. An instrument
+// that tunes every hop of the second sweep 10 kHz higher has that sweep read there, and the third back again.
+TEST_P(SweepPackets, EverySweepIsWhereItsOwnPacketsPutIt) {
+    constexpr double kHigherHz = 10e3;
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        SCOPED_TRACE(testing::Message() << "strategy " << strategy);
+        MeasurePeaks(1e9, 1.2e9, 200e3, strategy);
+        profile.IndexReport = 0;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, 3U);
+        // One packet a hop.
+        for (std::uint32_t hop = 0; hop < info.HopCount; ++hop) {
+            rig.Faults().EditPacket(info.HopCount + hop, PlaceHop(hop, kHigherHz));
+        }
+        const Trace first = ReadSweep();
+        const Trace higher = ReadSweep();
+        const Trace again = ReadSweep();
+        for (const Trace* sweep : {&first, &higher, &again}) ExpectTone(*sweep, kToneHz, kToneDbm);
+        EXPECT_NEAR(first.frequencies.front(), info.StartFreq, 1e-3);
+        for (std::size_t point = 0; point < info.TotalPoints; ++point) {
+            ASSERT_NEAR(higher.frequencies[point], first.frequencies[point] + kHigherHz, 1e-3) << point;
+            ASSERT_EQ(again.frequencies[point], first.frequencies[point]) << point;
+        }
+    }
+}
+
 // Fields that the host's own spectrum is worked out with, and that no instrument would send.
 TEST_P(SweepPackets, SamplesThatCannotBeReadTrueAreRefused) {
     constexpr PacketField kSampleFormatField = InTrailer(0x78);
