@@ -65,14 +65,10 @@ struct SweepPackets : LinkTest, SweepHost {
     }
 };
 
-// The same three hops from firmware that reports each hop's width, which later firmware leaves to the plan.
-struct SweepWidths : LinkTest, SweepHost {
-    static constexpr std::uint32_t kReportsWidths = 0x3719;
-
-    SweepWidths() : SweepHost(GetParam(), kDefaultModel, {.mcu_version = kReportsWidths}) {
-        rig.PlayTone(kToneHz, kToneDbm);
-    }
-};
+// Firmware that is sent the hop step in whole hertz, and reports each hop's width. Later firmware is sent the
+// number of hops, and leaves their width to the plan.
+constexpr std::uint32_t kReportsWidths = 0x3719;
+using SweepWidths = LinkTest;
 
 TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
     struct Edit {
@@ -371,22 +367,21 @@ PacketEdit PlaceHop(std::uint32_t hop, double start_shift_hz, double width_times
 }
 
 // Every point of a hop is held within a quarter of a hop of where the instrument was told to tune it, on
-// every path: not to the hertz, since an instrument tunes in steps of its own, but a hop in another's place,
-// or one that is not a hop wide, is refused. The last hop is held as tightly as the first. In a fine step the
-// hops are not a whole number of hertz wide, and the instrument, sent a step in whole hertz, tunes each hop a
-// little further from the plan than the one before.
+// every path and from firmware of either kind: not to the hertz, since an instrument tunes in steps of its
+// own, but a hop in another's place, or one that is not a hop wide, is refused. The last hop is held as
+// tightly as the first.
 TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
     struct Path {
         const char* name;
-        std::function<void(SweepWidths&)> set_up;
+        std::function<void(SweepHost&)> set_up;
     };
     const std::vector<Path> paths{
-        {"instrument",
-         [](SweepWidths& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument); }},
-        {"host", [](SweepWidths& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall); }},
+        {"instrument", [](SweepHost& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument); }},
+        {"host", [](SweepHost& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall); }},
         {"fine step",
-         [](SweepWidths& host) {
-             // Hops of 585,365.85 Hz, so that the last one is tuned 4.3 Hz lower than planned.
+         [](SweepHost& host) {
+             // Hops of 585,365.85 Hz. Sent their step in whole hertz, the instrument tunes the last of them
+             // 4.3 Hz lower than planned; sent their number, it keeps the fraction.
              host.MeasurePeaks(kToneHz - 1.5e6, kToneHz + 1.5e6, 2e3, FFTStrategy_Auto);
              host.profile.PointsPolicy = PointsPolicy_FineStep;
              host.profile.TracePoints = 83;
@@ -396,7 +391,7 @@ TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
         const char* name;
         double start_shift;  // in hops, and Hz beyond
         double start_shift_hz;
-        double width_times;
+        double width_times;  // only firmware that reports widths can say another
         bool read;
     };
     constexpr double kQuarter = 0.25;
@@ -409,49 +404,59 @@ TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
         {"a tenth narrower", 0.05, 0, 0.9, true},
         {"a quarter wider about its middle", -0.12, 0, 1.24, true},
         {"a quarter wider, from 0.24 of a hop higher", 0.24, 0, 1.24, false},
+        {"a quarter narrower, from 0.24 of a hop lower", -0.24, 0, 0.76, false},
         {"twice as wide", -0.5, 0, 2, false},
         {"no width", 0.5, 0, 0, false},
     };
-    for (const Path& path : paths) {
-        path.set_up(*this);
-        ASSERT_EQ(Configure(), RC_Ok);
-        ASSERT_GE(info.HopCount, 3U);
-        const Trace truthful = ReadSweep();
-        ExpectTone(truthful, kToneHz, kToneDbm);
-        const std::uint32_t last = info.HopCount - 1;
-        const std::size_t last_first = last * info.HopPoints;
-        // The tunings sent are whole hertz, a hop step apart.
-        for (std::uint32_t hop = 0; hop <= last; ++hop) {
-            EXPECT_NEAR(truthful.frequencies[hop * info.HopPoints], info.StartFreq + hop * info.HopSpan,
-                        hop + 1)
-                << path.name << ", hop " << hop;
-        }
+    for (const std::uint32_t firmware : {kReportsWidths, RigOptions{}.mcu_version}) {
+        SweepHost host(GetParam(), kDefaultModel, {.mcu_version = firmware});
+        host.rig.PlayTone(kToneHz, kToneDbm);
+        const SWP_TraceInfo& info = host.info;
+        for (const Path& path : paths) {
+            SCOPED_TRACE(testing::Message()
+                         << "firmware " << std::hex << firmware << std::dec << ", " << path.name);
+            path.set_up(host);
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            ASSERT_GE(info.HopCount, 3U);
+            const Trace truthful = host.ReadSweep();
+            host.ExpectTone(truthful, kToneHz, kToneDbm);
+            const std::uint32_t last = info.HopCount - 1;
+            const std::size_t last_first = last * info.HopPoints;
+            // The tunings sent are whole hertz, a hop step apart.
+            for (std::uint32_t hop = 0; hop <= last; ++hop) {
+                EXPECT_NEAR(truthful.frequencies[hop * info.HopPoints], info.StartFreq + hop * info.HopSpan,
+                            hop + 1)
+                    << "hop " << hop;
+            }
 
-        for (const Case& with : cases) {
-            SCOPED_TRACE(testing::Message() << path.name << ", " << with.name);
-            ASSERT_EQ(Configure(), RC_Ok);
-            // Truncated, a quarter of a hop leaves its fraction of a hertz inside the bound.
-            const double start_shift_hz = std::trunc(with.start_shift * info.HopSpan) + with.start_shift_hz;
-            for (std::size_t packet = 0; packet < 64; ++packet) {
-                rig.Faults().EditPacket(packet, PlaceHop(last, start_shift_hz, with.width_times));
+            for (const Case& with : cases) {
+                if (with.width_times != 1 && firmware != kReportsWidths) continue;
+                SCOPED_TRACE(with.name);
+                ASSERT_EQ(host.Configure(), RC_Ok);
+                // Truncated, a quarter of a hop leaves its fraction of a hertz inside the bound.
+                const double start_shift_hz =
+                    std::trunc(with.start_shift * info.HopSpan) + with.start_shift_hz;
+                for (std::size_t packet = 0; packet < 64; ++packet) {
+                    host.rig.Faults().EditPacket(packet, PlaceHop(last, start_shift_hz, with.width_times));
+                }
+                const Trace sweep = host.ReadSweep();
+                host.rig.Faults().Clear();
+                if (!with.read) {
+                    EXPECT_EQ(sweep.status, RC_PacketMismatch);
+                    continue;
+                }
+                ASSERT_EQ(sweep.status, RC_Ok);
+                // A hop's points are where the instrument says they were taken, to the rounding of its width.
+                const double first_hz = truthful.frequencies[last_first];
+                for (std::size_t point = last_first; point < info.TotalPoints; ++point) {
+                    const double from_start_hz = truthful.frequencies[point] - first_hz;
+                    ASSERT_NEAR(sweep.frequencies[point],
+                                first_hz + start_shift_hz + with.width_times * from_start_hz, 2)
+                        << point;
+                }
+                EXPECT_TRUE(std::equal(truthful.frequencies.begin(),
+                                       truthful.frequencies.begin() + last_first, sweep.frequencies.begin()));
             }
-            const Trace sweep = ReadSweep();
-            rig.Faults().Clear();
-            if (!with.read) {
-                EXPECT_EQ(sweep.status, RC_PacketMismatch);
-                continue;
-            }
-            ASSERT_EQ(sweep.status, RC_Ok);
-            // A hop's points are where the instrument says they were taken, to the rounding of its width.
-            const double first_hz = truthful.frequencies[last_first];
-            for (std::size_t point = last_first; point < info.TotalPoints; ++point) {
-                const double from_start_hz = truthful.frequencies[point] - first_hz;
-                ASSERT_NEAR(sweep.frequencies[point],
-                            first_hz + start_shift_hz + with.width_times * from_start_hz, 2)
-                    << point;
-            }
-            EXPECT_TRUE(std::equal(truthful.frequencies.begin(), truthful.frequencies.begin() + last_first,
-                                   sweep.frequencies.begin()));
         }
     }
 }
