@@ -15,11 +15,13 @@
  *   ::RC_OverRange if any of them is over range. Its `StatusWord` is that of the first packet that gives
  *   the code, and with ::RC_Ok that of its last packet.
  * - A hop whose levels or peak would be NaN or infinite, as a value that is no magnitude would make them,
- *   is ::RC_PacketMismatch. So is a spectrum with a normaliser of 0 where the bypass adds it, or where the
- *   hop's correction is still to be worked out with it; once the correction is stored, the hop reads with
- *   it. So is a hop whose samples are announced as floats, which the instrument never sends, or whose
- *   averaging weight is not above 0 and at most 1, and one that its packets put more than a quarter of a hop
- *   from where the plan has it, or make wider or narrower than planned by as much.
+ *   is ::RC_PacketMismatch. So is a spectrum with a normaliser of 0 where the levels would have it in them:
+ *   where the amplitude bypass adds it, or where the RF correction is added and still to be worked out with
+ *   it; once the correction is stored, the hop reads with it. So is a hop whose samples are announced as
+ *   floats, which the instrument never sends, or whose averaging weight is not above 0 and at most 1, and
+ *   one whose packets put either end of it more than a quarter of a hop and a hertz from where the tunings
+ *   sent put it: a hop step apart from the first, in whole hertz (the step too, for firmware that reports
+ *   hop widths).
  * - Every level is finite. A magnitude of 0, as quiet samples give, reads as the smallest positive one that
  *   a float holds: about -759 dB plus the hop's corrections, below any real level.
  * - On Ethernet, any other request to the instrument discards the hops that are under way.

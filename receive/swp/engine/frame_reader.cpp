@@ -26,15 +26,18 @@ bool SameFrame(const HopBlock& one, const HopBlock& other) {
     return one.hop_index == other.hop_index && one.frame_index == other.frame_index;
 }
 
-// Within a quarter of a hop of where the plan has it, and as wide as planned to a quarter of a hop. That
-// leaves room for an instrument's own tuning steps, and for tunings and hop widths in whole hertz, which can
-// put the k-th hop k Hz from its place. It leaves none for a hop in another's place, or one that is not a hop
-// wide.
+// Tunings are given in whole hertz.
+constexpr double kTuningResolutionHz = 1;
+
+// Both ends of a hop, and so every point between them, within a quarter of a hop of where a truthful
+// instrument's packet puts them. That leaves room for the instrument's own tuning steps, but none for a hop
+// in another's place, or one that is not a hop wide, however long the sweep.
 bool IsWherePlanned(const HopSetup& setup, const HopGeometry& geometry, std::uint32_t hop) {
-    const double span_hz = setup.hop_span_hz;
-    const double start_hz = setup.start_hz + hop * span_hz;
-    return std::fabs(geometry.start_hz - start_hz) <= span_hz / 4 + hop + 1 &&
-           std::fabs(geometry.span_hz - span_hz) <= span_hz / 4 + 1;
+    const double allowed_hz = setup.hop_span_hz / 4 + kTuningResolutionHz;
+    const double start_hz = setup.tuned.StartHz(hop);
+    const double end_hz = start_hz + setup.tuned.span_hz;
+    return std::fabs(geometry.start_hz - start_hz) <= allowed_hz &&
+           std::fabs(geometry.start_hz + geometry.span_hz - end_hz) <= allowed_hz;
 }
 
 // The codes that the status rule gives, in the order in which it tests a packet's words. The first of them

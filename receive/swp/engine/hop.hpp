@@ -35,6 +35,13 @@ constexpr std::uint32_t SubBands(std::uint32_t divider) {
     return divider == BandwidthDivider_Halves ? 2 : 1;
 }
 
+// Where a hop starts, in hop spans from the tuning that its packets name: that of the first acquisition to
+// cover it, which under a divider has the hop at its upper end.
+constexpr double StartInSpans(std::uint32_t divider) {
+    if (divider == BandwidthDivider_Quarters) return 1;
+    return divider == BandwidthDivider_Halves ? 0 : -0.5;
+}
+
 // How many trace points a SweepDetector makes of each cell of neighbouring bins.
 constexpr std::uint32_t PointsPerCell(std::uint32_t detector) {
     return detector == SweepDetector_PeakSamplePair || detector == SweepDetector_MinMaxPair ? 2 : 1;
@@ -75,6 +82,16 @@ struct HostSetup {
     std::optional<FineStep> fine_step;
 };
 
+// Where a truthful instrument's packets put each hop: from the first tuning that it was sent, one hop step
+// apart. The tunings are in whole hertz, so this is not quite where the plan has the hops, and the difference
+// grows with each hop where the plan's span has a fraction that the step sent leaves out.
+struct TunedGrid {
+    double StartHz(std::uint32_t hop) const { return start_hz + hop * span_hz; }
+
+    double start_hz = 0;  // of the first hop
+    double span_hz = 0;
+};
+
 // The first three fields are enough for a scan of the instrument's own spectra that bypasses calibration.
 struct HopSetup {
     double StepHz() const { return hop_span_hz / hop_points; }
@@ -84,6 +101,7 @@ struct HopSetup {
     bool levels_only = false;  // no frequencies and no peak, and a hop may have fewer points
     double start_hz = 0;       // of the first hop
     double hop_span_hz = 0;
+    TunedGrid tuned;
     std::uint32_t trace_mode = TraceMode_Normal;
     bool keep_descriptors = false;
     std::optional<HostSetup> host;

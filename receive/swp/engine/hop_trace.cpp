@@ -8,11 +8,6 @@
 namespace vexo {
 namespace {
 
-double StartInSpans(std::uint32_t divider) {
-    if (divider == BandwidthDivider_Quarters) return 1;
-    return divider == BandwidthDivider_Halves ? 0 : -0.5;
-}
-
 // A signed 32-bit count lets the loop vectorise.
 VEXO_CLONED_FOR("avx2")
 void FillEvenly(double* frequencies_hz, std::int32_t entries, double start_hz, double step_hz,

@@ -77,6 +77,15 @@ HopSetup DescribeHops(const SWP_Profile& profile, const HopPlan& hops) {
     return setup;
 }
 
+// Firmware that reports each hop's width reports the step that it was sent, in whole hertz. Firmware that was
+// sent a count of hops leaves the step to the plan.
+TunedGrid SentGrid(const FirmwareTraits& firmware, const RxHardwareConfig& record, const HopPlan& hops,
+                   std::uint32_t divider) {
+    const double span_hz = firmware.takes_hop_count ? hops.hop_span_hz : static_cast<double>(record.hop_step);
+    return {.start_hz = static_cast<double>(record.first_hop) + StartInSpans(divider) * span_hz,
+            .span_hz = span_hz};
+}
+
 void DescribeFrames(const DeviceCore& core, const HopPlan& hops, const HopSetup& setup, SWP_TraceInfo& info) {
     info.BinsPerPoint = hops.split.bins_per_point;
     info.Decimation = hops.decimation;
@@ -135,6 +144,7 @@ std::optional<SweepPlan> SWP_PlanSweep(const DeviceCore& core, const SWP_Profile
 
     const Range requested_hz{profile.StartFreq, profile.StopFreq};
     plan.hops = DescribeHops(profile, *hops);
+    plan.hops.tuned = SentGrid(core.traits.firmware, plan.record, *hops, profile.BandwidthDivider);
     DescribeFrames(core, *hops, plan.hops, plan.info);
     DescribeWholeHops(plan.hops, requested_hz, plan.info);
     if (profile.SpanTrim == 1) plan.trim = Trim(*hops, requested_hz, plan.info);

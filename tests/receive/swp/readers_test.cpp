@@ -22,6 +22,10 @@ constexpr double kToneHz = 1.1e9;
 constexpr double kToneDbm = -20;
 constexpr std::uint16_t kBit5Fault = sim::kHealthyStatus | 0x20;
 
+// The first hop's tuning, which every packet of a sweep names, and the width of each hop.
+constexpr PacketField kTuningField = InTrailer(0x24);
+constexpr PacketField kHopWidthField = InTrailer(0x60);
+
 // Three hops from 987.5 MHz, the tone in the second.
 struct SweepReaders : testing::Test, SweepHost {
     SweepReaders() {
@@ -61,29 +65,33 @@ struct SweepPackets : LinkTest, SweepHost {
     }
 };
 
-// The same three hops from firmware that reports each hop's width, which later firmware leaves to the plan.
-struct SweepWidths : LinkTest, SweepHost {
-    static constexpr std::uint32_t kReportsWidths = 0x3719;
-
-    SweepWidths() : SweepHost(GetParam(), kDefaultModel, {.mcu_version = kReportsWidths}) {
-        rig.PlayTone(kToneHz, kToneDbm);
-    }
-};
+// Firmware that is sent the hop step in whole hertz, and reports each hop's width. Later firmware is sent the
+// number of hops, and leaves their width to the plan.
+constexpr std::uint32_t kReportsWidths = 0x3719;
+using SweepWidths = LinkTest;
 
 TEST_P(SweepPackets, ASpectrumThatGivesNoLevelsIsRefused) {
-    const std::vector<PacketEdit> edits{
-        FieldEdit<std::uint32_t>(kNormaliserField, 0),
-        FieldEdit(kPeakValueField, NAN),
-        FieldEdit(InPayload(0), -1.0F),
-        FieldEdit(InPayload(4), INFINITY),
+    struct Edit {
+        PacketEdit edit;
+        bool of_normaliser;  // which no level has in it where the RF correction is bypassed
     };
-    for (const std::uint8_t bypass : std::array<std::uint8_t, 2>{0, 1}) {
+    const std::vector<Edit> edits{
+        {FieldEdit<std::uint32_t>(kNormaliserField, 0), true},
+        {FieldEdit(kPeakValueField, NAN), false},
+        {FieldEdit(InPayload(0), -1.0F), false},
+        {FieldEdit(InPayload(4), INFINITY), false},
+    };
+    constexpr std::uint8_t kWithoutRfCorrection = 4;  // bit 2 alone
+    for (const std::uint8_t bypass : std::array<std::uint8_t, 3>{0, 1, kWithoutRfCorrection}) {
         profile.CalibrationBypass = bypass;
         for (std::size_t number = 0; number < edits.size(); ++number) {
             SCOPED_TRACE(testing::Message() << "bypass " << int{bypass} << ", edit " << number);
             ASSERT_EQ(Configure(), RC_Ok);
-            rig.Faults().EditPacket(0, edits[number]);
-            EXPECT_EQ(ReadHop().status, RC_PacketMismatch);
+            rig.Faults().EditPacket(0, edits[number].edit);
+            const bool reads = bypass == kWithoutRfCorrection && edits[number].of_normaliser;
+            const Trace hop = ReadHop();
+            EXPECT_EQ(hop.status, reads ? RC_Ok : RC_PacketMismatch);
+            if (reads) ExpectFinite(hop);
 
             // Nothing of the refused hop stays behind in its correction.
             const Trace sweep = ReadSweep();
@@ -238,18 +246,22 @@ TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
     };
     const PacketEdit over_range = FieldEdit<std::uint16_t>(kOverRangeField, 1);
     const PacketEdit fault = FieldEdit(kStatusWordField, kBit5Fault);
-    // Bit 4 means nothing to the status rule.
+    // Bits 4 and 9 mean nothing to the status rule.
     constexpr std::uint16_t kOtherHealthyStatus = sim::kHealthyStatus | 0x10;
+    constexpr std::uint16_t kThirdHealthyStatus = sim::kHealthyStatus | 0x200;
+    const auto over_range_with = [&](std::uint16_t status_word) -> PacketEdit {
+        return [=](sim::Bytes& bytes) {
+            over_range(bytes);
+            SetField(bytes, kStatusWordField, status_word);
+        };
+    };
     const std::vector<Mark> marks{
         {{{0, FieldEdit(kStatusWordField, kOtherHealthyStatus)}}, RC_Ok, sim::kHealthyStatus},
         {{{0, over_range}}, RC_OverRange, sim::kHealthyStatus},
         {{{0, fault}}, RC_StatusBit5Set, kBit5Fault},
         {{{0, over_range}, {1, fault}}, RC_StatusBit5Set, kBit5Fault},
-        {{{0,
-           [&](sim::Bytes& bytes) {
-               over_range(bytes);
-               SetField(bytes, kStatusWordField, kOtherHealthyStatus);
-           }}},
+        {{{0, over_range_with(kOtherHealthyStatus)}}, RC_OverRange, kOtherHealthyStatus},
+        {{{0, over_range_with(kOtherHealthyStatus)}, {1, over_range_with(kThirdHealthyStatus)}},
          RC_OverRange,
          kOtherHealthyStatus},
     };
@@ -336,50 +348,176 @@ TEST_P(SweepPackets, QuietDataReadsAsTheLeastLevelThatAFloatHolds) {
     }
 }
 
-// Each hop is held to where the plan has it, on both paths: not to the hertz, since an instrument tunes in
-// steps of its own, but a hop in another's place, or one that is not a hop wide, is refused.
+// Moves the hop of the packets that say they are of `hop`: its start by `start_shift_hz`, and its width by
+// `width_times`, as firmware that reports each hop's width can say.
+PacketEdit PlaceHop(std::uint32_t hop, double start_shift_hz, double width_times = 1) {
+    return [=](sim::Bytes& bytes) {
+        const std::size_t trailer = bytes.size() - sim::kTrailerBytes;
+        if (sim::Get<std::uint32_t>(bytes, trailer + kHopIndexField.offset) != hop) return;
+        const auto tuning_hz =
+            static_cast<double>(sim::Get<std::int64_t>(bytes, trailer + kTuningField.offset));
+        const auto width_hz =
+            static_cast<double>(sim::Get<std::uint64_t>(bytes, trailer + kHopWidthField.offset));
+        const double new_width_hz = std::round(width_hz * width_times);
+        // The packets name the first hop's tuning, and each hop starts half a width below its own.
+        const double new_tuning_hz = tuning_hz + (hop - 0.5) * (width_hz - new_width_hz) + start_shift_hz;
+        SetField(bytes, kTuningField, static_cast<std::int64_t>(std::round(new_tuning_hz)));
+        SetField(bytes, kHopWidthField, static_cast<std::uint64_t>(new_width_hz));
+    };
+}
+
+// Every point of a hop is held within a quarter of a hop of where the instrument was told to tune it, on
+// every path and from firmware of either kind: not to the hertz, since an instrument tunes in steps of its
+// own, but a hop in another's place, or one that is not a hop wide, is refused. The last hop is held as
+// tightly as the first.
 TEST_P(SweepWidths, AHopIsHeldToWhereThePlanHasIt) {
-    constexpr PacketField kDataFrequencyField = InTrailer(0x24);
-    constexpr PacketField kHopWidthField = InTrailer(0x60);
-    const auto shift = [](PacketField field, double by_hz, double times = 1) -> PacketEdit {
-        return [=](sim::Bytes& bytes) {
-            const std::size_t at = bytes.size() - sim::kTrailerBytes + field.offset;
-            const auto value = static_cast<double>(sim::Get<std::uint64_t>(bytes, at));
-            SetField(bytes, field, static_cast<std::uint64_t>(value * times + by_hz));
-        };
+    struct Path {
+        const char* name;
+        std::function<void(SweepHost&)> set_up;
+    };
+    const std::vector<Path> paths{
+        {"instrument", [](SweepHost& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument); }},
+        {"host", [](SweepHost& host) { host.MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_HostSmall); }},
+        {"fine step",
+         [](SweepHost& host) {
+             // Hops of 585,365.85 Hz. Sent their step in whole hertz, the instrument tunes the last of them
+             // 4.3 Hz lower than planned; sent their number, it keeps the fraction.
+             host.MeasurePeaks(kToneHz - 1.5e6, kToneHz + 1.5e6, 2e3, FFTStrategy_Auto);
+             host.profile.PointsPolicy = PointsPolicy_FineStep;
+             host.profile.TracePoints = 83;
+         }},
     };
     struct Case {
         const char* name;
-        PacketEdit edit;
-        double first_point_shift_hz;  // NaN for a hop that is refused
+        double start_shift;  // in hops, and Hz beyond
+        double start_shift_hz;
+        double width_times;  // only firmware that reports widths can say another
+        bool read;
     };
+    constexpr double kQuarter = 0.25;
     const std::vector<Case> cases{
-        {"tuned a step of 10 kHz higher", shift(kDataFrequencyField, 10e3), 10e3},
-        {"tuned a step of 10 kHz lower", shift(kDataFrequencyField, -10e3), -10e3},
-        {"1 kHz narrower", shift(kHopWidthField, -1e3), 500},
-        {"1 GHz higher", shift(kDataFrequencyField, 1e9), NAN},
-        {"a hop lower", shift(kDataFrequencyField, -78.125e6), NAN},
-        {"no width", shift(kHopWidthField, 0, 0), NAN},
-        {"twice as wide", shift(kHopWidthField, 0, 2), NAN},
+        {"a quarter of a hop and a hertz higher", kQuarter, 1, 1, true},
+        {"a quarter of a hop and a hertz lower", -kQuarter, -1, 1, true},
+        {"a quarter of a hop and two hertz higher", kQuarter, 2, 1, false},
+        {"a quarter of a hop and two hertz lower", -kQuarter, -2, 1, false},
+        {"a hop higher", 1, 0, 1, false},
+        {"a tenth narrower", 0.05, 0, 0.9, true},
+        {"a quarter wider about its middle", -0.12, 0, 1.24, true},
+        {"a quarter wider, from 0.24 of a hop higher", 0.24, 0, 1.24, false},
+        {"a quarter narrower, from 0.24 of a hop lower", -0.24, 0, 0.76, false},
+        {"twice as wide", -0.5, 0, 2, false},
+        {"no width", 0.5, 0, 0, false},
     };
-    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
-        for (const Case& with : cases) {
-            SCOPED_TRACE(testing::Message() << "strategy " << strategy << ", " << with.name);
-            MeasurePeaks(1e9, 1.2e9, 200e3, strategy);
-            ASSERT_EQ(Configure(), RC_Ok);
-            ASSERT_EQ(info.HopSpan, 78.125e6);
-            for (std::size_t packet = 0; packet < 64; ++packet) rig.Faults().EditPacket(packet, with.edit);
-            const Trace sweep = ReadSweep();
-            rig.Faults().Clear();
-            if (std::isnan(with.first_point_shift_hz)) {
-                EXPECT_EQ(sweep.status, RC_PacketMismatch);
-                continue;
+    for (const std::uint32_t firmware : {kReportsWidths, RigOptions{}.mcu_version}) {
+        SweepHost host(GetParam(), kDefaultModel, {.mcu_version = firmware});
+        host.rig.PlayTone(kToneHz, kToneDbm);
+        const SWP_TraceInfo& info = host.info;
+        for (const Path& path : paths) {
+            SCOPED_TRACE(testing::Message()
+                         << "firmware " << std::hex << firmware << std::dec << ", " << path.name);
+            path.set_up(host);
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            ASSERT_GE(info.HopCount, 3U);
+            const Trace truthful = host.ReadSweep();
+            host.ExpectTone(truthful, kToneHz, kToneDbm);
+            const std::uint32_t last = info.HopCount - 1;
+            const std::size_t last_first = last * info.HopPoints;
+            // The tunings sent are whole hertz, a hop step apart.
+            for (std::uint32_t hop = 0; hop <= last; ++hop) {
+                EXPECT_NEAR(truthful.frequencies[hop * info.HopPoints], info.StartFreq + hop * info.HopSpan,
+                            hop + 1)
+                    << "hop " << hop;
             }
-            ExpectTone(sweep, kToneHz, kToneDbm);
-            // A hop's points are where the instrument says they were taken. Half the narrowing goes to the
-            // start of a hop that the instrument centres on its tuning.
-            EXPECT_NEAR(sweep.frequencies.front(), info.StartFreq + with.first_point_shift_hz, 1);
-            EXPECT_TRUE(std::ranges::is_sorted(sweep.frequencies));
+
+            for (const Case& with : cases) {
+                if (with.width_times != 1 && firmware != kReportsWidths) continue;
+                SCOPED_TRACE(with.name);
+                ASSERT_EQ(host.Configure(), RC_Ok);
+                // Truncated, a quarter of a hop leaves its fraction of a hertz inside the bound.
+                const double start_shift_hz =
+                    std::trunc(with.start_shift * info.HopSpan) + with.start_shift_hz;
+                for (std::size_t packet = 0; packet < 64; ++packet) {
+                    host.rig.Faults().EditPacket(packet, PlaceHop(last, start_shift_hz, with.width_times));
+                }
+                const Trace sweep = host.ReadSweep();
+                host.rig.Faults().Clear();
+                if (!with.read) {
+                    EXPECT_EQ(sweep.status, RC_PacketMismatch);
+                    continue;
+                }
+                ASSERT_EQ(sweep.status, RC_Ok);
+                // A hop's points are where the instrument says they were taken, to the rounding of its width.
+                const double first_hz = truthful.frequencies[last_first];
+                for (std::size_t point = last_first; point < info.TotalPoints; ++point) {
+                    const double from_start_hz = truthful.frequencies[point] - first_hz;
+                    ASSERT_NEAR(sweep.frequencies[point],
+                                first_hz + start_shift_hz + with.width_times * from_start_hz, 2)
+                        << point;
+                }
+                EXPECT_TRUE(std::equal(truthful.frequencies.begin(),
+                                       truthful.frequencies.begin() + last_first, sweep.frequencies.begin()));
+            }
+        }
+    }
+}
+
+// The instrument's narrowest hops, 9,536 Hz wide, over 70 MHz. Tuned in whole hertz as sent, the last of them
+// is where the plan has it; a quarter of a hop and two hertz from there, or a hop away, it is refused.
+TEST_P(SweepPackets, TheLastHopOfALongSweepIsHeldAsTightlyAsTheFirst) {
+    MeasurePeaks(1e9, 1e9 + 70.6e6, 50, FFTStrategy_Instrument);
+    profile.IFGainRow = 1;
+    profile.TracePoints = 100'000;
+    ASSERT_EQ(Configure(), RC_Ok);
+    ASSERT_EQ(info.HopSpan, 9536);
+    ASSERT_GT(info.HopCount, 7000U);
+    const std::uint32_t last = info.HopCount - 1;
+    const double quarter_hz = info.HopSpan / 4;
+    struct Case {
+        const char* name;
+        double start_shift_hz;
+        bool read;
+    };
+    for (const Case& with :
+         {Case{"as sent", 0, true}, Case{"a quarter of a hop and a hertz lower", -quarter_hz - 1, true},
+          Case{"a quarter of a hop and two hertz higher", quarter_hz + 2, false},
+          Case{"a hop higher", info.HopSpan, false}, Case{"a hop lower", -info.HopSpan, false}}) {
+        SCOPED_TRACE(with.name);
+        ASSERT_EQ(Configure(), RC_Ok);
+        // One packet a hop.
+        rig.Faults().EditPacket(last, PlaceHop(last, with.start_shift_hz));
+        const Trace sweep = ReadSweep();
+        if (!with.read) {
+            EXPECT_EQ(sweep.status, RC_PacketMismatch);
+            continue;
+        }
+        ASSERT_EQ(sweep.status, RC_Ok);
+        EXPECT_EQ(sweep.frequencies[last * info.HopPoints],
+                  info.StartFreq + last * info.HopSpan + with.start_shift_hz);
+    }
+}
+
+// Points on the even grid are not written out for every hop but kept from the sweep before. An instrument
+// that tunes every hop of the second sweep 10 kHz higher has that sweep read there, and the third back again.
+TEST_P(SweepPackets, EverySweepIsWhereItsOwnPacketsPutIt) {
+    constexpr double kHigherHz = 10e3;
+    for (const std::uint32_t strategy : {FFTStrategy_Instrument, FFTStrategy_HostSmall}) {
+        SCOPED_TRACE(testing::Message() << "strategy " << strategy);
+        MeasurePeaks(1e9, 1.2e9, 200e3, strategy);
+        profile.IndexReport = 0;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopCount, 3U);
+        // One packet a hop.
+        for (std::uint32_t hop = 0; hop < info.HopCount; ++hop) {
+            rig.Faults().EditPacket(info.HopCount + hop, PlaceHop(hop, kHigherHz));
+        }
+        const Trace first = ReadSweep();
+        const Trace higher = ReadSweep();
+        const Trace again = ReadSweep();
+        for (const Trace* sweep : {&first, &higher, &again}) ExpectTone(*sweep, kToneHz, kToneDbm);
+        EXPECT_NEAR(first.frequencies.front(), info.StartFreq, 1e-3);
+        for (std::size_t point = 0; point < info.TotalPoints; ++point) {
+            ASSERT_NEAR(higher.frequencies[point], first.frequencies[point] + kHigherHz, 1e-3) << point;
+            ASSERT_EQ(again.frequencies[point], first.frequencies[point]) << point;
         }
     }
 }
