@@ -273,12 +273,18 @@ TEST_F(EthBusTest, AStreamsFramesAheadOfAnAnswerAreKept) {
 // link gives up rather than take either for the other, whether the frame is there before the query goes out
 // or comes after it.
 TEST_F(EthBusTest, AFrameOfAFlagOf0AheadOfAnAnswerEndsTheLink) {
-    for (const bool arrived_first : {false, true}) {
+    // A packet's frames, or the frame of an instrument that had nothing to send in time.
+    sim::Bytes timed_out = FrameHead(RC_PacketTimeout, kReadBytes, 0);
+    timed_out.resize(timed_out.size() + kReadBytes);
+    const std::pair<bool, sim::Bytes> cases[] = {
+        {false, Frames(12, 13, 0)}, {true, Frames(12, 13, 0)}, {false, timed_out}};
+    for (const auto& [arrived_first, ahead] : cases) {
         SCOPED_TRACE(arrived_first);
         ScriptedEthBus fresh;
         if (arrived_first) fresh.link_->ReportArrivals();
         fresh.Configure(OutputKind::kIqStream, TriggerMode_Counted, 4);
-        fresh.link_->AnswerNextWrite(Frames(11, 13, 0));
+        fresh.link_->AnswerNextWrite(Frame(11, RC_Ok, kReadBytes, 0));
+        fresh.link_->AnswerNextWrite(ahead);
         EXPECT_THAT(fresh.Read(1), ElementsAre(11));
         const std::size_t writes = fresh.link_->Writes().size();
         EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
