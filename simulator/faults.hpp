@@ -57,7 +57,8 @@ public:
     // The code is an instruction's or a table's. A table that comes in frames is refused at its last.
     void RefuseInstruction(std::uint8_t code, Occasions occasions = {});
     void RefuseQuery(std::uint8_t register_number, Occasions occasions = {});
-    // USB only: answers to register queries have this many bytes.
+    // Answers to register queries have this many bytes; on Ethernet, counted from the flag before the status
+    // block, and the rest never comes.
     void ShortenQueryReplies(std::size_t bytes, Occasions occasions = {});
 
     // Transfers are the entries of Journal::Transfers: on Ethernet the requests, not the data frames.

@@ -20,9 +20,12 @@ using std::chrono::microseconds;
 constexpr std::int32_t kFailed = -1;
 constexpr std::int32_t kTimedOut = -10;
 
-constexpr std::size_t kStatusEnd = 5;           // where the answer, or the frame header, begins
-constexpr std::size_t kFrameCountOffset = 100;  // in the frame header
-constexpr std::size_t kPacketSizeOffset = 12;   // in a packet request
+constexpr std::size_t kStatusEnd = 5;            // where the answer, or the frame header, begins
+constexpr std::size_t kFrameCountOffset = 100;   // in the frame header
+constexpr std::size_t kPacketSizeOffset = 12;    // in a packet request
+constexpr std::size_t kPacketTypeOffset = 0x1C;  // in a packet's header
+constexpr std::size_t kHopOffset = 0x38;         // in a sweep packet's trailer
+constexpr std::size_t kHopCountOffset = 0x3C;
 
 constexpr std::uint8_t kIqKind = 2;
 constexpr std::uint8_t kDetectorKind = 3;
@@ -66,7 +69,7 @@ private:
             case kOpReadPackets: BeginStream(DecodeRequest(request), fault); break;
             case kOpRestartNetwork:
             case kOpReboot: instrument_.Execute(DecodeRequest(request)); throw Hangup{};
-            default: Send(Reply(fault == Fault::kFail ? std::nullopt : Answer(request)), fault);
+            default: Send(Reply(request, fault == Fault::kFail ? std::nullopt : Answer(request)), fault);
         }
         if (request.request == kOpClose) throw Hangup{};
         RestartTimeout();
@@ -119,8 +122,13 @@ private:
         return socket_.UnreadByPeer() <= (options_.frames_ahead - 1) * frame_bytes;
     }
 
-    Bytes Reply(const std::optional<Bytes>& answer) const {
-        return EncodeReply(answer, options_.answers_over_last_frame ? ByteView(last_frame_) : ByteView());
+    // An answer to a query may be cut short, and what is missing never comes.
+    Bytes Reply(const Transfer& request, const std::optional<Bytes>& answer) const {
+        Bytes reply =
+            EncodeReply(answer, options_.answers_over_last_frame ? ByteView(last_frame_) : ByteView());
+        if (request.request == kOpQuery)
+            reply.resize(std::min(reply.size(), instrument_.Faults().TakeQueryReplyLimit()));
+        return reply;
     }
 
     bool PushFrame() {
@@ -132,12 +140,32 @@ private:
         const Fault fault = first_fault != Fault::kNone ? first_fault : planned.fault;
         const std::int32_t status = fault == Fault::kFail ? kFailed : packet ? 0 : kTimedOut;
         last_frame_ = EncodeFrame(status, status == 0 ? ByteView(bytes) : ByteView(), stream_.bytes_per_read,
-                                  options_.frame_flag);
+                                  FrameFlag(bytes));
 
         --stream_.frames_left;
         Send(last_frame_, fault);
         RestartTimeout();
         return true;
+    }
+
+    std::uint8_t FrameFlag(ByteView packet) {
+        ++frames_sent_;
+        switch (options_.frame_flags) {
+            case FrameFlags::kConstant: break;
+            case FrameFlags::kNumbered: return static_cast<std::uint8_t>(frames_sent_);
+            case FrameFlags::kZeroOnLast:
+                if (stream_.frames_left == 1 || InLastHop(packet)) return 0;
+                break;
+        }
+        return options_.frame_flag;
+    }
+
+    static bool InLastHop(ByteView packet) {
+        if (packet.size() < kHeaderBytes + kTrailerBytes) return false;
+        const auto type = static_cast<PacketType>(Get<std::uint8_t>(packet, kPacketTypeOffset));
+        if (type != PacketType::kSpectrum && type != PacketType::kSweepSamples) return false;
+        const ByteView trailer = packet.last(kTrailerBytes);
+        return Get<std::uint32_t>(trailer, kHopOffset) + 1 == Get<std::uint32_t>(trailer, kHopCountOffset);
     }
 
     void RestartTimeout() {
@@ -178,6 +206,7 @@ private:
     const Socket& socket_;
     const TcpOptions options_;
     Bytes last_frame_;
+    std::uint64_t frames_sent_ = 0;
     bool opened_ = false;
     std::uint8_t output_kind_ = 0;
     Stream stream_;

@@ -11,13 +11,21 @@
 
 namespace vexo::sim {
 
+enum class FrameFlags {
+    kConstant,    // frame_flag before every frame
+    kNumbered,    // the frame's number, counted from 1 and taken modulo 256
+    kZeroOnLast,  // frame_flag, but 0 before the last frame of each counted request and of a sweep's last hop
+};
+
 struct TcpOptions {
     bool ipv6 = false;
     std::uint16_t port = 0;  // 0 takes a free one
     // How far a stream may run ahead of the host's reading. At least 1.
     std::size_t frames_ahead = 4;
-    // The byte before each data frame. The protocol gives it no value, so an instrument may send any.
+    // The byte before each data frame. The protocol gives it no value, so an instrument may send any, and
+    // change it from one frame to the next.
     std::uint8_t frame_flag = 1;
+    FrameFlags frame_flags = FrameFlags::kConstant;
     // Each answer is built over the last frame sent, as in a firmware that has one buffer for both: the
     // frame's header and packet stand in the answer's padding, the packet's byte count among them.
     bool answers_over_last_frame = false;

@@ -12,25 +12,23 @@ Status FrameFailure(const EthFrameHead& head) {
     return failed ? head.status : RC_Ok;
 }
 
-// Whether a truthful instrument could send this head in answer to a request for packets of `asked_bytes`:
-// a failure with at most that many bytes after it, or a packet of no more than that, with its header and
-// trailer. The last packet of a counted acquisition may be shorter than the others.
-bool CouldBeSent(const EthFrameHead& head, std::size_t asked_bytes) {
-    if (head.packet_bytes > asked_bytes) return false;
-    return FrameFailure(head) != RC_Ok || head.packet_bytes >= kPacketOverheadBytes;
-}
-
 bool BeginsWithSync(Bytes packet) {
     return packet.size() >= sizeof kHeaderSync && WireReader(packet).Get<std::uint32_t>(0) == kHeaderSync;
 }
 
-// Whether a status block holds what a frame of `asked_bytes` begins with: its count, and a failure or the
-// sync word of the packet. An answer is built in whatever buffer the instrument likes, so an answer can hold
-// one too; but on a link whose frames have a flag of 0, it may as well be a frame that came ahead of it.
-bool LooksLikeAFrame(Bytes block, std::size_t asked_bytes) {
-    const EthFrameHead head = DecodeFrameHead(block);
-    return asked_bytes != 0 && head.packet_bytes == asked_bytes &&
-           (FrameFailure(head) != RC_Ok || BeginsWithSync(block.subspan(kPacketOffset)));
+// The one test of a head: whether a truthful instrument could send it, asked for packets of `asked_bytes`.
+// Its first half needs the head alone: a failure comes with at most that many bytes after it, and a packet
+// is no longer than that, with its header and trailer at least. The last packet of a counted acquisition
+// may be shorter than the others. Nothing is sent before packets are asked for.
+bool CountCouldBeSent(const EthFrameHead& head, std::size_t asked_bytes) {
+    if (asked_bytes == 0 || head.packet_bytes > asked_bytes) return false;
+    return FrameFailure(head) != RC_Ok || head.packet_bytes >= kPacketOverheadBytes;
+}
+
+// The whole test: that, and a packet that begins as every packet does. `packet` is what follows the head, as
+// far as it is at hand.
+bool CouldBeSent(const EthFrameHead& head, Bytes packet, std::size_t asked_bytes) {
+    return CountCouldBeSent(head, asked_bytes) && (FrameFailure(head) != RC_Ok || BeginsWithSync(packet));
 }
 
 // Cuts `buffer` down to the frame's packet, of which `available` bytes are at hand.
@@ -148,25 +146,12 @@ Status EthBus::TakeQueuedFrame(MutableBytes& buffer) {
     return RC_Ok;
 }
 
+// Reads the next data frame, which comes as the packet's flag, status, header and packet. Any head that the
+// test takes is a frame's, whatever its flag. A 0 followed by what no head counts begins an answer that
+// nobody asked for, since packets are asked for with no answer: it is passed over. Any other head means
+// that the link has lost its place in the stream.
 Status EthBus::ReceiveFrame(MutableBytes& buffer) {
-    EthFrameHead head;
-    VEXO_TRY(AwaitFrame(head));
-    // A head that no instrument would send means that the link has lost its place in the stream.
-    if (!CouldBeSent(head, std::min<std::size_t>(asked_bytes_, buffer.size()))) return GiveUp();
-
-    const Deadline deadline = NewDeadline();
-    if (const Status failure = FrameFailure(head); failure != RC_Ok) {
-        VEXO_TRY(Skip(head.packet_bytes, deadline));
-        return failure;
-    }
-    buffer = buffer.first(head.packet_bytes);
-    return Read(buffer, deadline);
-}
-
-// Reads the head of the next data frame, which comes as the packet's flag, status and header. Every head
-// is taken for a frame's, whatever its flag, except that on a link whose frames have a flag other than 0,
-// one of 0 begins an answer: packets are asked for with no answer, so nobody asked for that one.
-Status EthBus::AwaitFrame(EthFrameHead& head) {
+    const std::size_t asked_bytes = std::min<std::size_t>(asked_bytes_, buffer.size());
     const Deadline wait = NewDeadline();
     while (true) {
         // Silence before a frame does the link no harm: the instrument may be waiting for a trigger.
@@ -178,34 +163,73 @@ Status EthBus::AwaitFrame(EthFrameHead& head) {
         const Deadline deadline = NewDeadline();
         std::array<std::uint8_t, kFlagStatusAndHeaderBytes> head_bytes;
         VEXO_TRY(Read(head_bytes, deadline));
-        head = DecodeFrameHead(Bytes(head_bytes).subspan(kFlagBytes));
-        if (head_bytes[0] != kAnswerFlag) {
-            frame_flag_ = FrameFlag::kNonZero;
-            return RC_Ok;
+        const std::uint8_t flag = head_bytes[0];
+        const EthFrameHead head = DecodeFrameHead(Bytes(head_bytes).subspan(kFlagBytes));
+        if (CountCouldBeSent(head, asked_bytes)) {
+            NoteFrameFlag(flag);
+            return ReadPacket(head, asked_bytes, deadline, buffer);
         }
-        if (frame_flag_ != FrameFlag::kNonZero) {
-            frame_flag_ = FrameFlag::kZero;
-            return RC_Ok;
-        }
+        if (flag != kNoMoreFrames) return GiveUp();
         VEXO_TRY(Skip(kAnswerBytes - head_bytes.size(), deadline));
         if (Deadline::clock::now() > wait) return NoteOutcome(RC_SocketTimeout);
     }
 }
 
-// An answer comes only after its request, so one that is here before a request goes out was sent unasked.
-// Taken for that request's answer, it would put every later answer one behind. A request for packets looks
-// only at what has been received already, since a system call for each would slow a counted stream down.
-// An unasked answer that comes only after the next request is out cannot be told from that request's own.
-//
-// Where frames have a flag of 0, what is here may as well be a frame that was asked for ahead. A packet read
-// takes it for one. A command cannot tell, and rather than take either for its answer, gives up the link.
-Status EthBus::PassOverUnaskedAnswers(Deadline deadline, Lookout lookout) {
+// The packet of a head whose count the test takes. One that does not begin as packets do was damaged on the
+// way, and costs its read alone: the bytes were where the head put them.
+Status EthBus::ReadPacket(const EthFrameHead& head, std::size_t asked_bytes, Deadline deadline,
+                          MutableBytes& buffer) {
+    if (const Status failure = FrameFailure(head); failure != RC_Ok) {
+        VEXO_TRY(Skip(head.packet_bytes, deadline));
+        return failure;
+    }
+    buffer = buffer.first(head.packet_bytes);
+    VEXO_TRY(Read(buffer, deadline));
+    return CouldBeSent(head, buffer, asked_bytes) ? RC_Ok : RC_PacketMismatch;
+}
+
+void EthBus::NoteFrameFlag(std::uint8_t flag) {
+    if (flag == 0) {
+        frame_flags_ = FrameFlags::kZeroSeen;
+    } else if (frame_flags_ == FrameFlags::kNoneYet) {
+        frame_flags_ = FrameFlags::kNonZeroOnly;
+    }
+}
+
+// Whether the bytes after a 0 where an answer is owed could instead be a frame that was asked for: a frame
+// may still come, frames on this link may begin with 0 as far as it knows, and the bytes hold a head that the
+// test takes. `bytes` begins where a frame's status would.
+bool EthBus::CouldBeAFrame(Bytes bytes) const {
+    return requests_.FramesMayStillCome() && frame_flags_ != FrameFlags::kNonZeroOnly &&
+           CouldBeSent(DecodeFrameHead(bytes), bytes.subspan(kStatusAndHeaderBytes), asked_bytes_);
+}
+
+// Takes what is already there before a command goes out, which cannot be the command's answer. A frame is set
+// aside as inside an answer. An answer was sent unasked: taken for the command's, it would put every later
+// answer one behind, and so it is passed over. What begins with 0 and could be a frame as well cannot be
+// told apart, and the link gives up rather than take either for the other. An unasked answer that comes
+// only after the command is out cannot be told from the command's own.
+Status EthBus::TakeWhatArrivedFirst(Deadline deadline) {
     while (true) {
-        if (lookout == Lookout::kSystem && link_->Arrived().empty()) link_->Gather();
+        if (link_->Arrived().empty()) link_->Gather();
         const Bytes arrived = link_->Arrived();
-        if (arrived.empty() || arrived[0] != kAnswerFlag) return RC_Ok;
-        if (frame_flag_ == FrameFlag::kZero) return lookout == Lookout::kArrived ? RC_Ok : GiveUp();
-        VEXO_TRY(Skip(kAnswerBytes, deadline));
+        if (arrived.empty()) return RC_Ok;
+        if (arrived[0] != kNoMoreFrames) {
+            VEXO_TRY(ReadFrameInReply(deadline));
+            continue;
+        }
+
+        // A frame is at least its head long, and one that counts a packet has its sync word after that.
+        std::array<std::uint8_t, kFlagStatusAndHeaderBytes + sizeof kHeaderSync> bytes;
+        MutableBytes taken = MutableBytes(bytes).first(kFlagStatusAndHeaderBytes);
+        VEXO_TRY(Read(taken, deadline));
+        const EthFrameHead head = DecodeFrameHead(taken.subspan(kFlagBytes));
+        if (CountCouldBeSent(head, asked_bytes_) && FrameFailure(head) == RC_Ok) {
+            taken = bytes;
+            VEXO_TRY(Read(taken.subspan(kFlagStatusAndHeaderBytes), deadline));
+        }
+        if (CouldBeAFrame(taken.subspan(kFlagBytes))) return GiveUp();
+        VEXO_TRY(Skip(kAnswerBytes - taken.size(), deadline));
         if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
     }
 }
@@ -217,51 +241,70 @@ Status EthBus::Command(Bytes request) {
 
 Status EthBus::Exchange(Bytes request) {
     const Deadline deadline = NewDeadline();
-    VEXO_TRY(Write(request, deadline, Lookout::kSystem));
+    VEXO_TRY(lost_);
+    VEXO_TRY(TakeWhatArrivedFirst(deadline));
+    VEXO_TRY(Write(request, deadline));
     return ReadReply(deadline);
 }
 
-// Inside an answer, a flag of 0 stands before the status block, whatever the block holds, and any other
-// flag before a frame.
+// Inside an answer, a flag of 0 stands before the status block, and any other flag before a frame. A frame
+// there carries a whole read, whatever its head counts. The status block is the answer unless it could as
+// well be a frame of flag 0.
 Status EthBus::ReadReply(Deadline deadline) {
     while (true) {
         std::array<std::uint8_t, kFlagBytes> more{};
         VEXO_TRY(Read(more, deadline));
-        if (more[0] == kAnswerFlag) {
+        if (more[0] == kNoMoreFrames) {
             VEXO_TRY(Read(reply_.bytes, deadline));
-            const bool doubtful =
-                frame_flag_ == FrameFlag::kZero && LooksLikeAFrame(reply_.bytes, asked_bytes_);
-            return doubtful ? GiveUp() : RC_Ok;
+            return CouldBeAFrame(reply_.bytes) ? GiveUp() : RC_Ok;
         }
-        // Frames come only after packets were asked for.
-        if (asked_bytes_ == 0) return GiveUp();
-        std::array<std::uint8_t, kStatusAndHeaderBytes> head;
-        VEXO_TRY(Read(head, deadline));
-        VEXO_TRY(SetFrameAside(DecodeFrameHead(head), deadline));
-        // Frames that never stop coming never make a read wait.
-        if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
+        NoteFrameFlag(more[0]);
+        VEXO_TRY(SetFrameAside(deadline));
     }
 }
 
-// Ahead of an answer, every frame has the full size that was asked for, whatever its head says.
-Status EthBus::SetFrameAside(const EthFrameHead& head, Deadline deadline) {
+// Reads a frame whose flag, other than 0, comes first.
+Status EthBus::ReadFrameInReply(Deadline deadline) {
+    std::array<std::uint8_t, kFlagBytes> flag{};
+    VEXO_TRY(Read(flag, deadline));
+    NoteFrameFlag(flag[0]);
+    return SetFrameAside(deadline);
+}
+
+// Reads a frame that comes ahead of an answer, from its status on, and keeps it for a later read if it is
+// a stream's; a sweep's is dropped. A head that the test refuses means that the link has lost its place.
+Status EthBus::SetFrameAside(Deadline deadline) {
+    // Frames that never stop coming never make a read wait.
+    if (Deadline::clock::now() > deadline) return NoteOutcome(RC_SocketTimeout);
+    std::array<std::uint8_t, kStatusAndHeaderBytes> head_bytes;
+    VEXO_TRY(Read(head_bytes, deadline));
+    const EthFrameHead head = DecodeFrameHead(head_bytes);
+    if (!CountCouldBeSent(head, asked_bytes_)) return GiveUp();
     EthDataFrame frame{.head = head, .interrupted = requests_.Interrupted()};
 
     // That the instrument had nothing to send a while ago is of no use to a later read.
-    if (!requests_.KeepsFrames() || frame.head.status == RC_PacketTimeout) {
-        requests_.NoteSkippedFrame();
-        if (FrameFailure(frame.head) == RC_Ok) ++dropped_packets_;
-        return Skip(asked_bytes_, deadline);
+    const bool kept = requests_.KeepsFrames() && head.status != RC_PacketTimeout;
+    MutableBytes payload;
+    if (kept) {
+        frame.payload.resize(asked_bytes_);
+        payload = frame.payload;
+    } else {
+        payload = MutableBytes(reply_.bytes).first(std::min(reply_.bytes.size(), std::size_t{asked_bytes_}));
     }
-    frame.payload.resize(asked_bytes_);
-    VEXO_TRY(Read(frame.payload, deadline));
+    VEXO_TRY(Read(payload, deadline));
+    if (!CouldBeSent(head, payload, asked_bytes_)) return GiveUp();
+
+    if (!kept) {
+        requests_.NoteSkippedFrame();
+        if (FrameFailure(head) == RC_Ok) ++dropped_packets_;
+        return Skip(asked_bytes_ - payload.size(), deadline);
+    }
     if (!queue_.Push(std::move(frame))) requests_.NoteSkippedFrame();
     return RC_Ok;
 }
 
-Status EthBus::Write(Bytes request, Deadline deadline, Lookout lookout) {
+Status EthBus::Write(Bytes request, Deadline deadline) {
     VEXO_TRY(lost_);
-    VEXO_TRY(PassOverUnaskedAnswers(deadline, lookout));
     return NoteOutcome(link_->Write(request, deadline));
 }
 

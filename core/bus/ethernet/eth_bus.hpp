@@ -57,23 +57,17 @@ public:
     std::uint64_t DroppedPackets() const { return dropped_packets_; }
 
 private:
-    // What the flag before the frames of packets is on this link. Nothing gives it a value, and an instrument
-    // keeps to the one that it uses.
-    enum class FrameFlag {
-        kUnknown,  // no frame has been read yet
-        kZero,     // as before an answer
-        kNonZero,
-    };
-
-    // What a request looks at first, for answers that nobody asked for.
-    enum class Lookout {
-        kArrived,  // what has been received already: a packet request, which must cost no system call
-        kSystem,   // that, and what the system holds: an exchange, which waits for an answer anyway
+    // The flags that frames have had on this link. Nothing gives a frame's flag a value, so this serves only
+    // to tell whether a 0 where an answer is owed could begin a frame instead.
+    enum class FrameFlags {
+        kNoneYet,
+        kNonZeroOnly,
+        kZeroSeen,
     };
 
     Deadline NewDeadline() const { return Deadline::clock::now() + timeout_; }
 
-    Status Write(Bytes request, Deadline deadline, Lookout lookout = Lookout::kArrived);
+    Status Write(Bytes request, Deadline deadline);
     Status Read(MutableBytes data, Deadline deadline);
     Status Skip(std::size_t count, Deadline deadline);
     Status NoteOutcome(Status status);
@@ -83,12 +77,16 @@ private:
     Status Exchange(Bytes request);
     Status Command(Bytes request);
     Status ReadReply(Deadline deadline);
-    Status SetFrameAside(const EthFrameHead& head, Deadline deadline);
-    Status PassOverUnaskedAnswers(Deadline deadline, Lookout lookout);
+    Status SetFrameAside(Deadline deadline);
+    Status ReadFrameInReply(Deadline deadline);
+    Status TakeWhatArrivedFirst(Deadline deadline);
+    bool CouldBeAFrame(Bytes bytes) const;
+    void NoteFrameFlag(std::uint8_t flag);
 
     Status TakeQueuedFrame(MutableBytes& buffer);
     Status ReceiveFrame(MutableBytes& buffer);
-    Status AwaitFrame(EthFrameHead& head);
+    Status ReadPacket(const EthFrameHead& head, std::size_t asked_bytes, Deadline deadline,
+                      MutableBytes& buffer);
 
     std::unique_ptr<ByteLink> link_;
     std::chrono::milliseconds timeout_;
@@ -102,7 +100,7 @@ private:
     // The bytes of each packet, as the latest request for packets asked for them. Every frame ahead of an
     // answer carries that many, and a frame that a packet read takes counts no more.
     std::uint32_t asked_bytes_ = 0;
-    FrameFlag frame_flag_ = FrameFlag::kUnknown;
+    FrameFlags frame_flags_ = FrameFlags::kNoneYet;
     FrameQueue queue_;
     std::uint64_t dropped_packets_ = 0;
 };

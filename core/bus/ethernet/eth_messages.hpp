@@ -66,20 +66,20 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// All that the instrument sends begins with a flag byte. Inside the answer to a request it is 0 before the
-// status block and not 0 before a data frame. The frames that answer a request for packets begin with a flag
-// too, but that one can have any value: see EthBus::AwaitFrame.
-inline constexpr std::uint8_t kAnswerFlag = 0;
+// All that the instrument sends begins with a flag byte. Inside the answer to a request, a flag other than 0
+// stands before a data frame, and 0 ends the frames: the status block follows. The frames that answer a
+// request for packets begin with a flag too, to which nothing gives a value: an instrument may send any,
+// and change it from one frame to the next. So 0 there may begin a frame, or an answer that nobody asked for.
+inline constexpr std::uint8_t kNoMoreFrames = 0;
 inline constexpr std::size_t kFlagBytes = 1;
 inline constexpr std::size_t kStatusBlockBytes = 8191;
 inline constexpr std::size_t kAnswerBytes = kFlagBytes + kStatusBlockBytes;
 
-// A data frame is a status and a 512-byte header, which counts the bytes of the packet that follows.
+// A data frame is a status and a 512-byte header, which counts the bytes of the packet that follows. A status
+// block that stands where a frame could holds what would be that frame's packet from the same offset.
 inline constexpr std::size_t kStatusAndHeaderBytes = 4 + 512;
 // What a packet read takes before the packet: the flag, the status and the header.
 inline constexpr std::size_t kFlagStatusAndHeaderBytes = kFlagBytes + kStatusAndHeaderBytes;
-// Where the frame's packet begins, counted from the frame's status or an answer's status block.
-inline constexpr std::size_t kPacketOffset = kStatusAndHeaderBytes;
 
 // `bytes` begins with a frame's status, or with a status block that stands where one could.
 inline EthFrameHead DecodeFrameHead(Bytes bytes) {

@@ -24,13 +24,13 @@ std::optional<EthPacketRequest> PacketRequests::BeforeRead() {
     if (!streaming_) {
         stream_request_due_ = true;
         if (!std::exchange(sweep_request_due_, false)) return std::nullopt;
-        return EthPacketRequest{};
+        return Request({});
     }
     sweep_request_due_ = stream_requested_ = true;
     const bool due = std::exchange(stream_request_due_, false);
     if (trigger_mode_ == 0) return BeforeCountedRead(due);
     if (!due) return std::nullopt;
-    return EthPacketRequest{.trigger_mode = trigger_mode_};
+    return Request({.trigger_mode = trigger_mode_});
 }
 
 std::optional<EthPacketRequest> PacketRequests::BeforeCountedRead(bool due) {
@@ -47,7 +47,13 @@ std::optional<EthPacketRequest> PacketRequests::BeforeCountedRead(bool due) {
         countdown_ = due ? std::int64_t{packets_per_request_} : countdown_ - 1;
     }
     if (!due) return std::nullopt;
-    return EthPacketRequest{.trigger_mode = trigger_mode_, .packets = packets_per_request_};
+    return Request({.trigger_mode = trigger_mode_, .packets = packets_per_request_});
+}
+
+std::optional<EthPacketRequest> PacketRequests::Request(EthPacketRequest request) {
+    asked_ = request.packets ? Asked::kCounted : Asked::kForGood;
+    waited_in_vain_ = false;
+    return request;
 }
 
 void PacketRequests::NoteSkippedFrame() {

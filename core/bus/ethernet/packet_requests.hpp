@@ -30,7 +30,7 @@ public:
 
     // That read gave up waiting. It counts as a read all the same, so that a packet that never comes costs
     // that read alone: the next request goes out when the acquisition's count comes round, as it would have.
-    void NoteNoAnswer() { frame_may_come_late_ = true; }
+    void NoteNoAnswer() { frame_may_come_late_ = waited_in_vain_ = true; }
 
     // A frame that was asked for will never be read.
     void NoteSkippedFrame();
@@ -40,11 +40,28 @@ public:
 
     bool Interrupted() const { return interrupted_; }
 
+    // Whether the instrument may still send a frame that was asked for: once a sweep or a stream without end
+    // has been asked for, until packets are asked for in another way; and from the request for a counted
+    // acquisition until its last packet has been read, or until the next request where a read waited in
+    // vain. A configuration leaves this as it stands, since what was asked for goes on until the
+    // instrument is stopped.
+    bool FramesMayStillCome() const {
+        return asked_ == Asked::kForGood ||
+               (asked_ == Asked::kCounted && (countdown_ != 1 || waited_in_vain_));
+    }
+
     // A stream must have no gaps. A sweep repeats itself, and its stale hops are better dropped.
     bool KeepsFrames() const { return interrupted_ || stream_requested_; }
 
 private:
+    enum class Asked {
+        kNothing,
+        kForGood,  // a sweep, or a stream without end
+        kCounted,
+    };
+
     std::optional<EthPacketRequest> BeforeCountedRead(bool due);
+    std::optional<EthPacketRequest> Request(EthPacketRequest request);
 
     bool streaming_ = false;  // the reads take a stream's form of request; see NoteRecord
 
@@ -71,6 +88,10 @@ private:
     // dropped ahead of an answer is then that one, and is not counted again. Set by NoteNoAnswer. Cleared by
     // the next read, by a dropped frame, and by Reset and ExpectInterruption.
     bool frame_may_come_late_ = false;
+
+    // What the latest request asked for, and whether a read has waited in vain since then.
+    Asked asked_ = Asked::kNothing;
+    bool waited_in_vain_ = false;
 
     std::uint32_t trigger_mode_ = 0;
     std::uint32_t packets_per_request_ = 0;

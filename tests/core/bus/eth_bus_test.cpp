@@ -37,11 +37,15 @@ struct ScriptedEthBus {
         return head;
     }
 
-    // Packets are told apart by their sample counter.
+    // Packets are told apart by their sample counter. Their samples are all 0xA5, since what a packet
+    // carries is seldom 0.
     static sim::Bytes Frame(std::uint64_t number, Status status = RC_Ok, std::uint32_t bytes = kReadBytes,
                             std::uint8_t flag = 1) {
         sim::Bytes frame = FrameHead(status, bytes, flag);
-        sim::Append(frame, sim::EncodePacket({.padded_bytes = bytes, .sample_counter = number}, {}, {}));
+        const sim::Bytes samples(bytes - std::min(bytes, kPacketOverheadBytes), 0xA5);
+        sim::Append(
+            frame,
+            sim::EncodePacket({.payload = samples, .padded_bytes = bytes, .sample_counter = number}, {}, {}));
         return frame;
     }
 
@@ -294,61 +298,319 @@ TEST_F(EthBusTest, AFrameOfAFlagOf0AheadOfAnAnswerEndsTheLink) {
     }
 }
 
-// Each of these begins with a flag of 0 and holds no frame of the packet that was asked for.
-std::vector<sim::Bytes> UnaskedAnswers() {
-    sim::Bytes empty(8192);
-    sim::Bytes with_a_shorter_count = empty;  // but no packet after it
-    sim::Put(with_a_shorter_count, 105, kReadBytes - 1);
-    sim::Bytes with_a_sync_word = empty;  // but a count larger than the packet asked for
-    sim::Put(with_a_sync_word, 105, kReadBytes + 1);
-    sim::Put(with_a_sync_word, 517, kHeaderSync);
-    sim::Bytes refused = empty;
-    sim::Put(refused, 1, RC_Failed);
-    return {empty, with_a_shorter_count, with_a_sync_word, refused};
+// What the link does with each thing that can arrive, and where: one row of byte streams for each case. A
+// row asks for packets in one way, then makes its calls in order. Before each call, `arrived` is there; once
+// the call's request has gone out, `answer` follows it.
+namespace link_table {
+
+// What a call returns besides a packet's number, an answer's tag or a failure code.
+constexpr std::int64_t kLost = -1000;          // RC_SocketTimeout, and so does every later call, unwritten
+constexpr std::int64_t kWaitedInVain = -1001;  // RC_SocketTimeout from waiting, and the link stands
+
+enum class Asking { kNothing, kSweep, kCounted1, kCounted3, kCounted4, kContinuous };
+
+struct Call {
+    bool query = false;  // a query of a register, or else a packet read
+    sim::Bytes arrived;
+    sim::Bytes answer;
+    std::int64_t returns = 0;  // a read: the packet's number, or the failure; a query: its answer's tag
+};
+
+struct Row {
+    std::string name;
+    Asking asking;
+    std::vector<Call> calls;
+};
+
+sim::Bytes Joined(std::initializer_list<sim::Bytes> parts) {
+    sim::Bytes joined;
+    for (const sim::Bytes& part : parts) sim::Append(joined, part);
+    return joined;
 }
 
-// A packet request is answered with frames alone. Where they have a flag other than 0, one of 0 begins an
-// answer that nobody asked for, and it is passed over, whether it is there before a request goes out or
-// comes after it.
-TEST_F(EthBusTest, AnAnswerAmongFramesOfAnotherFlagIsPassedOver) {
-    for (const std::uint8_t flag : kNonZeroFrameFlags) {
-        for (const sim::Bytes& answer : UnaskedAnswers()) {
-            SCOPED_TRACE(int{flag});
-            Configure(OutputKind::kSpectrum);
-            link_->Deliver(Frame(1, RC_Ok, kReadBytes, flag));
-            link_->Deliver(answer);
-            link_->Deliver(Frame(2, RC_Ok, kReadBytes, flag));
-            EXPECT_THAT(Read(2), ElementsAre(1, 2));
-            EXPECT_EQ(Query(), RC_Ok);
+using Bus = ScriptedEthBus;
 
-            ScriptedEthBus arriving;
-            arriving.link_->ReportArrivals();
-            arriving.Configure(OutputKind::kIqStream, TriggerMode_Counted, 1);
-            arriving.link_->AnswerNextWrite(Frame(1, RC_Ok, kReadBytes, flag));
-            EXPECT_THAT(arriving.Read(1), ElementsAre(1));
-            arriving.link_->Deliver(answer);
-            arriving.link_->Deliver(Frame(2, RC_Ok, kReadBytes, flag));
-            EXPECT_THAT(arriving.Read(1), ElementsAre(2));
-            EXPECT_EQ(arriving.Query(), RC_Ok);
-        }
+sim::Bytes Frames(std::uint64_t first, std::uint64_t last, std::uint8_t flag = 1) {
+    return Bus::Frames(first, last, flag);
+}
+
+sim::Bytes Frame(std::uint64_t number, std::uint8_t flag = 1) {
+    return Bus::Frame(number, RC_Ok, kReadBytes, flag);
+}
+
+// A frame of a packet shorter than the one asked for, as the last of a counted acquisition can be.
+sim::Bytes ShortFrame(std::uint64_t number, std::uint8_t flag) {
+    return Bus::Frame(number, RC_Ok, 600, flag);
+}
+
+// Inside an answer a frame carries a whole read, whatever its head counts.
+sim::Bytes Whole(sim::Bytes frame) {
+    frame.resize(kFlagStatusAndHeaderBytes + kReadBytes);
+    return frame;
+}
+
+sim::Bytes Damaged(sim::Bytes frame) {
+    sim::Put(frame, kFlagStatusAndHeaderBytes, std::uint32_t{0});  // the packet's sync word
+    return frame;
+}
+
+// An answer to a query, padded with `padding` from the status on, as an instrument that builds its answer
+// over the buffer of its last frame does. Its first byte of data is its tag.
+sim::Bytes Answer(std::uint8_t tag, const sim::Bytes& padding = {}) {
+    sim::Bytes answer(8192);
+    std::copy_n(padding.begin(), std::min(padding.size(), answer.size()), answer.begin());
+    answer[0] = 0;
+    sim::Put(answer, 1, RC_Ok);
+    answer[5] = tag;
+    return answer;
+}
+
+sim::Bytes Refusal() {
+    sim::Bytes refusal(8192);
+    sim::Put(refusal, 1, RC_Failed);
+    return refusal;
+}
+
+// The padding of an answer that holds the count of a packet and its sync word where a frame has them.
+sim::Bytes PaddingThatCounts(std::uint32_t bytes) {
+    sim::Bytes padding = Bus::FrameHead(RC_Ok, bytes, 0);
+    padding.resize(kFlagStatusAndHeaderBytes + 4);
+    sim::Put(padding, kFlagStatusAndHeaderBytes, kHeaderSync);
+    return padding;
+}
+
+sim::Bytes Cut(sim::Bytes bytes, std::size_t count) {
+    bytes.resize(count);
+    return bytes;
+}
+
+Call Read(std::int64_t returns, sim::Bytes arrived = {}, sim::Bytes answer = {}) {
+    return {.arrived = std::move(arrived), .answer = std::move(answer), .returns = returns};
+}
+
+Call Query(std::int64_t returns, sim::Bytes answer, sim::Bytes arrived = {}) {
+    return {.query = true, .arrived = std::move(arrived), .answer = std::move(answer), .returns = returns};
+}
+
+constexpr std::int64_t kTag = 0x2A;
+
+std::vector<Row> Rows() {
+    const sim::Bytes zeros = Answer(0);  // an answer that nobody asked for, of nothing but zeros
+    return {
+        // A packet read takes every head that the test takes, whatever its flag.
+        {"a read takes frames of any flag, and a flag that changes from frame to frame",
+         Asking::kSweep,
+         {Read(1, Frame(1, 254)), Read(2, Frame(2, 255)), Read(3, Frame(3, 0)), Read(4, Frame(4, 1)),
+          Read(5, Bus::Frame(5, RC_Ok, kPacketOverheadBytes, 0)),
+          Read(RC_PacketTimeout, Bus::FrameHead(-10, 0, 0)),
+          Read(RC_Failed, Bus::Frame(7, RC_Failed, kReadBytes, 0x5A)), Read(8, Frame(8, 0xFF)),
+          Query(kTag, Answer(kTag))}},
+        {"a read takes the frames of an instrument that marks the last of each acquisition with 0",
+         Asking::kCounted3,
+         {Read(1, {}, Joined({Frame(1), Frame(2), Frame(3, 0)})), Read(2), Read(3),
+          Read(4, {}, Joined({Frame(4), Frame(5), ShortFrame(6, 0)})), Read(5), Read(6),
+          Query(kTag, Answer(kTag, Cut(ShortFrame(6, 0), 8192))), Read(7, {}, Frames(7, 9)), Read(8),
+          Read(9)}},
+        {"a read takes the frames of an instrument that numbers them in their flag",
+         Asking::kContinuous,
+         {Read(1, {}, Joined({Frame(1, 254), Frame(2, 255), Frame(3, 0), Frame(4, 1)})), Read(2), Read(3),
+          Read(4), Query(kTag, Answer(kTag)), Read(5, Frame(5, 2))}},
+        {"a damaged packet costs its read alone, whatever its flag",
+         Asking::kSweep,
+         {Read(RC_PacketMismatch, Damaged(Frame(1, 1))), Read(RC_PacketMismatch, Damaged(Frame(2, 0))),
+          Read(3, Frame(3, 0)), Query(kTag, Answer(kTag))}},
+
+        // A 0 before what no head counts begins an answer that nobody asked for, whatever the frames' flags.
+        {"a read passes over an unasked answer that counts nothing, among frames of another flag",
+         Asking::kSweep,
+         {Read(1, Joined({Frame(1), zeros, Frame(2)})), Read(2), Query(kTag, Answer(kTag))}},
+        {"a read passes over an unasked answer that counts nothing, among frames of 0",
+         Asking::kSweep,
+         {Read(1, Joined({Frame(1, 0), zeros, Frame(2, 0)})), Read(2), Query(kTag, Answer(kTag))}},
+        {"a read passes over an unasked answer that counts less than a packet",
+         Asking::kContinuous,
+         {Read(1, {},
+               Joined({Frame(1, 0), Answer(7, Bus::FrameHead(RC_Ok, kPacketOverheadBytes - 1, 0)),
+                       Frame(2, 0x5A)})),
+          Read(2)}},
+        {"a read passes over an unasked answer that counts more than was asked for",
+         Asking::kCounted4,
+         {Read(1, {}, Joined({Frame(1, 0), Answer(7, PaddingThatCounts(kReadBytes + 1)), Frame(2, 0)})),
+          Read(2)}},
+        {"a read passes over an unasked answer that is already there when packets are asked for",
+         Asking::kCounted1,
+         {Read(1, {}, Frame(1)), Read(2, zeros, Frame(2)), Query(kTag, Answer(kTag))}},
+
+        // Any other head that the test refuses: the link has lost its place.
+        {"a head of another flag that counts nothing ends the link",
+         Asking::kSweep,
+         {Read(kLost, Joined({Bus::FrameHead(RC_Ok, 0, 1), Frame(2)}))}},
+        {"a head of another flag that counts less than a packet ends the link",
+         Asking::kSweep,
+         {Read(kLost, Joined({Whole(Bus::FrameHead(RC_Ok, kPacketOverheadBytes - 1, 0x5A)), Frame(2)}))}},
+        {"a head of another flag that counts more than was asked for ends the link",
+         Asking::kContinuous,
+         {Read(kLost, {}, Joined({Bus::Frame(1, RC_Ok, kReadBytes + 1, 1), Frame(2)}))}},
+        {"a failure of another flag that counts more than was asked for ends the link",
+         Asking::kSweep,
+         {Read(kLost, Joined({Bus::Frame(1, RC_Failed, kReadBytes + 1, 0xFF), Frame(2)}))}},
+        {"an unasked refusal is a failure, and what follows it is never a packet",
+         Asking::kSweep,
+         {Read(1, Joined({Frame(1), Refusal(), Frame(2), Frame(3)})), Read(RC_Failed), Read(kLost)}},
+
+        // Inside an answer, a flag other than 0 stands before a frame, which the test must take.
+        {"a stream's frames inside an answer are kept, whatever their flags and counts",
+         Asking::kCounted4,
+         {Read(1, {}, Frame(1)),
+          Query(kTag, Joined({Frame(2, 0x5A), Whole(Bus::FrameHead(RC_Failed, 0, 0xFF)),
+                              Whole(ShortFrame(4, 1)), Answer(kTag)})),
+          Read(2), Read(RC_Failed), Read(4), Read(5, Frame(5)), Read(6, Frame(6))}},
+        {"a sweep's frames inside an answer are dropped",
+         Asking::kSweep,
+         {Read(1, Frame(1)), Query(kTag, Joined({Frame(2, 7), Answer(kTag)})), Read(3, Frame(3))}},
+        {"a frame inside an answer before any packet was asked for ends the link",
+         Asking::kNothing,
+         {Query(kLost, Joined({Frame(1), Answer(kTag)}))}},
+        {"a frame inside an answer that counts nothing ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)), Query(kLost, Joined({Whole(Bus::FrameHead(RC_Ok, 0, 1)), Answer(kTag)}))}},
+        {"a frame inside an answer that counts more than was asked for ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)),
+          Query(kLost, Joined({Whole(Bus::FrameHead(RC_Ok, kReadBytes + 1, 1)), Answer(kTag)}))}},
+        {"a frame inside an answer whose packet does not begin as packets do ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)), Query(kLost, Joined({Damaged(Frame(2)), Answer(kTag)}))}},
+        {"an answer cut short among a stream's frames is followed by no packet",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)), Query(kTag, Joined({Cut(Answer(kTag), 105), Frames(2, 13)})), Read(kLost)}},
+        {"a longer answer cut short among a stream's frames is followed by no packet",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)), Query(kTag, Joined({Cut(Answer(kTag), 1000), Frames(2, 13)})), Read(kLost)}},
+
+        // Inside an answer, a 0 stands before the status block: the answer, unless it could be a frame.
+        {"after an acquisition read whole, an answer over the last frame is the answer",
+         Asking::kCounted3,
+         {Read(1, {}, Frames(1, 3, 0)), Read(2), Read(3), Query(kTag, Answer(kTag, Frame(3, 0))),
+          Read(4, {}, Frames(4, 6, 0)), Read(5), Read(6)}},
+        {"before any packet was asked for, an answer over a frame is the answer",
+         Asking::kNothing,
+         {Query(kTag, Answer(kTag, Frame(1, 0)))}},
+        {"where every frame had another flag, an answer over the last frame is the answer",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1, 0x5A)), Query(kTag, Answer(kTag, Frame(1, 0x5A))), Read(2, Frame(2, 0x5A))}},
+        {"where every frame of a sweep had another flag, an answer over a frame of 0 is the answer",
+         Asking::kSweep,
+         {Read(1, Frame(1, 0xFF)), Query(kTag, Answer(kTag, Frame(1, 0))), Read(2, Frame(2, 0xFF))}},
+        {"a short last frame of 0 that comes after a query is out ends the link",
+         Asking::kCounted3,
+         {Read(1, {}, Frames(1, 2, 0)), Read(2), Query(kLost, Joined({ShortFrame(3, 0), Answer(kTag)}))}},
+        {"a short last frame of 0 that was there when its read gave up ends the link at the next query",
+         Asking::kCounted3,
+         {Read(1, {}, Frames(1, 2, 0)), Read(2), Read(kWaitedInVain),
+          Query(kLost, Answer(kTag), ShortFrame(3, 0))}},
+        {"a short last frame of 0 that comes after its read gave up ends the link",
+         Asking::kCounted3,
+         {Read(1, {}, Frames(1, 2, 0)), Read(2), Read(kWaitedInVain),
+          Query(kLost, Joined({ShortFrame(3, 0), Answer(kTag)}))}},
+        {"before any frame, an answer over a frame of the size asked for ends the link",
+         Asking::kCounted1,
+         {Read(kWaitedInVain), Query(kLost, Answer(kTag, Frame(7, 0)))}},
+        {"after a frame of 0 among others, an answer over a frame ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Joined({Frame(1, 255), Frame(2, 0), Frame(3, 1)})), Read(2), Read(3),
+          Query(kLost, Answer(kTag, Frame(3, 1)))}},
+        {"among frames of 0, a refusal ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1, 0)), Query(kLost, Refusal())}},
+        {"among frames of 0, an answer whose padding counts more than was asked for is the answer",
+         Asking::kCounted4,
+         {Read(1, {}, Frame(1, 0)), Query(kTag, Answer(kTag, PaddingThatCounts(kReadBytes + 1))),
+          Read(2, Frame(2, 0))}},
+        {"among frames of 0, an answer that counts less than a packet is the answer",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1, 0)), Query(kTag, Answer(kTag, PaddingThatCounts(kPacketOverheadBytes - 1))),
+          Read(2, Frame(2, 0))}},
+        {"before any frame, an answer padded with zeros is the answer",
+         Asking::kCounted1,
+         {Read(kWaitedInVain), Query(kTag, Answer(kTag)), Read(1, Frame(1, 0))}},
+
+        // What is there before a command goes out.
+        {"an unasked answer there before a query is passed over where every frame had another flag",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1)), Query(kTag, Answer(kTag), Answer(7, Frame(1))), Read(2, Frame(2))}},
+        {"an unasked answer there before a query is passed over once an acquisition is read whole",
+         Asking::kCounted3,
+         {Read(1, {}, Frames(1, 3, 0)), Read(2), Read(3), Query(kTag, Answer(kTag), Answer(7, Frame(3, 0))),
+          Read(4, {}, Frame(4, 0))}},
+        {"an unasked answer that counts nothing is passed over among frames of 0",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1, 0)), Query(kTag, Answer(kTag), zeros), Read(2, Frame(2, 0))}},
+        {"a frame of another flag there before a query is kept for the next read",
+         Asking::kCounted4,
+         {Read(1, {}, Frame(1, 0x5A)), Query(kTag, Answer(kTag), Frame(2, 0x5A)), Read(2)}},
+        {"a frame of 0 there before a query ends the link, and the query is not sent",
+         Asking::kCounted4,
+         {Read(1, {}, Frame(1, 0)), Query(kLost, Answer(kTag), Frame(2, 0))}},
+        {"a failure of 0 there before a query ends the link",
+         Asking::kContinuous,
+         {Read(1, {}, Frame(1, 0)), Query(kLost, Answer(kTag), Bus::FrameHead(RC_PacketTimeout, 0, 0))}},
+    };
+}
+
+// How a row asks for packets.
+void Ask(Bus& bus, Asking asking) {
+    switch (asking) {
+        case Asking::kNothing: return;
+        case Asking::kSweep: return bus.Configure(OutputKind::kSpectrum);
+        case Asking::kCounted1: return bus.Configure(OutputKind::kIqStream, TriggerMode_Counted, 1);
+        case Asking::kCounted3: return bus.Configure(OutputKind::kIqStream, TriggerMode_Counted, 3);
+        case Asking::kCounted4: return bus.Configure(OutputKind::kPowerDetector, TriggerMode_Counted, 4);
+        case Asking::kContinuous: return bus.Configure(OutputKind::kIqStream, TriggerMode_Continuous, 1);
     }
 }
 
-// Where frames have a flag of 0, every head is taken for a frame's, and an answer among them is read as
-// one. Reads may fail, and the link may be given up; but neither a read nor a query returns 0 with what the
-// instrument did not send as its packet or answer.
-TEST_F(EthBusTest, AnAnswerAmongFramesOfAFlagOf0EndsInFailuresAndNeverInA0) {
-    for (const sim::Bytes& answer : UnaskedAnswers()) {
-        ScriptedEthBus fresh;
-        fresh.Configure(OutputKind::kSpectrum);
-        fresh.link_->Deliver(Frame(1, RC_Ok, kReadBytes, 0));
-        fresh.link_->Deliver(answer);
-        fresh.link_->Deliver(Frame(2, RC_Ok, kReadBytes, 0));
-        const std::vector<std::int64_t> read = fresh.Read(3);
-        EXPECT_EQ(read[0], 1);
-        EXPECT_THAT(read[1], testing::AnyOf(RC_Failed, RC_PacketMismatch, RC_SocketTimeout));
-        EXPECT_EQ(read[2], RC_SocketTimeout);
-        EXPECT_EQ(fresh.Query(), RC_SocketTimeout);
+std::int64_t Make(Bus& bus, const Call& call) {
+    bus.link_->Deliver(call.arrived);
+    bus.link_->AnswerNextWrite(call.answer);
+    if (call.query) {
+        RegisterQueryReply reply{};
+        const Status status = Bus_Query(bus.bus_, {.number = 5, .words = 1}, reply);
+        return status == RC_Ok ? reply[0] : status;
+    }
+    return bus.Read(1)[0];
+}
+
+}  // namespace link_table
+
+TEST(EthBusTable, EachThingThatArrivesIsReadAsTheTableSays) {
+    using namespace link_table;
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        Bus bus;
+        bus.link_->ReportArrivals();
+        Ask(bus, row.asking);
+        for (std::size_t number = 0; number < row.calls.size(); ++number) {
+            SCOPED_TRACE(testing::Message() << "call " << number);
+            const Call& call = row.calls[number];
+            const std::size_t writes = bus.link_->Writes().size();
+            const std::int64_t returned = Make(bus, call);
+            if (call.returns == kWaitedInVain) {
+                EXPECT_EQ(returned, RC_SocketTimeout);
+            } else if (call.returns != kLost) {
+                EXPECT_EQ(returned, call.returns);
+            } else {
+                EXPECT_EQ(returned, RC_SocketTimeout);
+                // Nothing is sent once the link has been given up, nor by a query that finds it so.
+                const std::size_t writes_then = bus.link_->Writes().size();
+                EXPECT_THAT(bus.Read(1), ElementsAre(RC_SocketTimeout));
+                EXPECT_EQ(Make(bus, Query(0, Answer(kTag))), RC_SocketTimeout);
+                EXPECT_EQ(bus.link_->Writes().size(), writes_then);
+                if (call.query && !call.arrived.empty()) {
+                    EXPECT_EQ(writes_then, writes);
+                }
+            }
+        }
     }
 }
 
@@ -626,23 +888,117 @@ TEST(EthBusOverTcp, AnAnswerBuiltOverAFrameIsReadAsTheAnswer) {
     }
 }
 
-// A refusal that nobody asked for, between two frames of a sweep or a stream. Where frames have another
-// flag, it is passed over and everything after it reads true; where they have a flag of 0, it cannot always
-// be told from a frame without a packet, and reads may fail, but nothing reads what the instrument did not
-// send.
+// Nothing gives a frame's flag a value, so an instrument may change it from one frame to the next: here it
+// numbers its frames, or marks the last of each acquisition and of each sweep with 0. Every read is whole,
+// and so is a query once an acquisition has been read whole.
+TEST(EthBusOverTcp, FramesWhoseFlagChangesAreRead) {
+    constexpr double kToneHz = 1.0123e9;
+    constexpr double kToneDbm = -23;
+    for (const sim::FrameFlags flags : {sim::FrameFlags::kNumbered, sim::FrameFlags::kZeroOnLast}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        const RigOptions options{.tcp = {.frame_flags = flags}};
+        {
+            SweepHost host(Link::kEthernet, kDefaultModel, options);
+            host.rig.PlayTone(kToneHz, kToneDbm);
+            host.MeasurePeaks(0.9e9, 1.1e9, 200e3, FFTStrategy_Instrument);
+            ASSERT_EQ(host.Configure(), RC_Ok);
+            for (int sweep = 0; sweep < 3; ++sweep) host.ExpectTone(host.ReadSweep(), kToneHz, kToneDbm);
+        }
+        {
+            // Enough frames for the numbers to come round to 0.
+            OpenRig rig(Link::kEthernet, kDefaultModel, options);
+            Iqs mode(rig);
+            mode.profile.TriggerMode = TriggerMode_Continuous;
+            ASSERT_EQ(mode.Configure(), RC_Ok);
+            for (int read = 0; read < 600; ++read) ASSERT_EQ(mode.Read(), RC_Ok) << read;
+        }
+        const auto each_mode = [&]<typename M>() {
+            OpenRig rig(Link::kEthernet, kDefaultModel, options);
+            M mode(rig);
+            AskForSeveralPackets(mode, TriggerMode_Counted);
+            ASSERT_EQ(mode.Configure(), RC_Ok);
+            ASSERT_GT(mode.Packets(), 1U);
+            ExpectEachQueryToGetItsOwnAnswer(rig, [&] {
+                for (std::uint64_t read = 0; read < mode.Packets(); ++read)
+                    ASSERT_EQ(mode.Read(), RC_Ok) << read;
+            });
+        };
+        each_mode.operator()<Iqs>();
+        each_mode.operator()<Det>();
+        each_mode.operator()<Rta>();
+    }
+}
+
+// An instrument that builds its answers over its last frame, whose frames have a flag of 0: once a counted
+// acquisition has been read whole, nothing more can come, and each query gets its answer.
+TEST(EthBusOverTcp, AnAnswerAfterAWholeAcquisitionIsTheAnswerWhateverItsPadding) {
+    const RigOptions options{.tcp = {.frame_flag = 0, .answers_over_last_frame = true}};
+    const auto each_mode = [&]<typename M>() {
+        OpenRig rig(Link::kEthernet, kDefaultModel, options);
+        M mode(rig);
+        AskForSeveralPackets(mode, TriggerMode_Counted);
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ExpectEachQueryToGetItsOwnAnswer(rig, [&] {
+            for (std::uint64_t read = 0; read < mode.Packets(); ++read) ASSERT_EQ(mode.Read(), RC_Ok) << read;
+        });
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Read(), RC_Ok);
+    };
+    each_mode.operator()<Iqs>();
+    each_mode.operator()<Det>();
+    each_mode.operator()<Rta>();
+}
+
+// One answer is cut short while a stream runs, and the instrument goes on sending frames. Whatever the cut
+// query gave, no later query gives 0 with another answer, and no read gives 0 once the link has failed: the
+// frames that came whole before the answer are still read, and then the link fails for good.
+TEST(EthBusOverTcp, NothingIsReadInItsPlaceAfterAnAnswerCutShort) {
+    const auto each_mode = [&]<typename M>(std::size_t answer_bytes) {
+        SCOPED_TRACE(answer_bytes);
+        OpenRig rig(Link::kEthernet, kDefaultModel, {.connect_timeout_ms = 1000});
+        M mode(rig);
+        AskForSeveralPackets(mode, TriggerMode_Continuous);
+        ASSERT_EQ(mode.Configure(), RC_Ok);
+        ASSERT_EQ(mode.Read(), RC_Ok);
+        rig.Faults().ShortenQueryReplies(answer_bytes, {.times = 1});
+        DeviceState state;
+        Device_QueryDeviceState_Realtime(rig.Handle(), &state);
+        bool failed = false;
+        for (int call = 0; call < 8; ++call) {
+            SCOPED_TRACE(call);
+            const auto temperature = static_cast<std::int16_t>(2600 + 100 * call);
+            rig.Instrument().SetTemperature(temperature);
+            const std::int32_t status = Device_QueryDeviceState_Realtime(rig.Handle(), &state);
+            if (status == RC_Ok) {
+                EXPECT_FALSE(failed);
+                EXPECT_EQ(state.Temperature, temperature);
+            }
+            const std::int32_t read = mode.Read();
+            EXPECT_TRUE(read != RC_Ok || !failed);
+            failed = failed || status != RC_Ok || read != RC_Ok;
+        }
+        EXPECT_TRUE(failed);
+    };
+    for (const std::size_t answer_bytes : {105, 1000}) {
+        each_mode.operator()<Iqs>(answer_bytes);
+        each_mode.operator()<Det>(answer_bytes);
+        each_mode.operator()<Rta>(answer_bytes);
+    }
+}
+
+// A refusal that nobody asked for, between two frames of a sweep or a stream. It reads as a frame that
+// reports a failure, whatever the frames' flag, and what follows it may fail too; but no query reads what
+// was not its answer.
 TEST_P(EthBusWithFrameFlag, AnUnaskedRefusalBetweenFramesIsNeverTakenForData) {
-    const bool passed_over = FramesMayComeAheadOfAnAnswer();
     {
         SweepHost host(Link::kEthernet, kDefaultModel, Options());
         ASSERT_EQ(host.Configure(), RC_Ok);
         host.rig.Faults().AtPacket(1, sim::Fault::kUnaskedRefusal);
         std::vector<std::int32_t> hops;
         for (int hop = 0; hop < 4; ++hop) hops.push_back(host.ReadHop().status);
-        if (passed_over) {
-            EXPECT_THAT(hops, testing::Each(RC_Ok));
-            ExpectNoQueryToTakeAnotherAnswer(
-                host.rig, [&] { return host.ReadHop().status; }, true);
-        }
+        EXPECT_THAT(hops, ElementsAre(RC_Ok, RC_Ok, RC_Failed, testing::_));
+        ExpectNoQueryToTakeAnotherAnswer(
+            host.rig, [&] { return host.ReadHop().status; }, false);
     }
     for (const TriggerMode trigger_mode : {TriggerMode_Counted, TriggerMode_Continuous}) {
         SCOPED_TRACE(trigger_mode);
@@ -653,19 +1009,12 @@ TEST_P(EthBusWithFrameFlag, AnUnaskedRefusalBetweenFramesIsNeverTakenForData) {
         rig.Faults().AtPacket(1, sim::Fault::kUnaskedRefusal);
         std::vector<std::int32_t> reads;
         for (int read = 0; read < 4; ++read) reads.push_back(mode.Read());
-        if (passed_over) {
-            EXPECT_THAT(reads, testing::Each(RC_Ok));
+        EXPECT_THAT(reads, ElementsAre(RC_Ok, RC_Ok, RC_Failed, testing::_));
+        if (trigger_mode == TriggerMode_Counted) {
+            for (std::uint64_t read = 4; read % mode.Packets() != 0; ++read) mode.Read();
         }
-        const auto read_next = [&] { return mode.Read(); };
-        if (passed_over || trigger_mode == TriggerMode_Counted) {
-            for (std::uint64_t read = 4; read % mode.Packets() != 0; ++read) {
-                const std::int32_t status = mode.Read();
-                if (passed_over) {
-                    ASSERT_EQ(status, RC_Ok);
-                }
-            }
-            ExpectNoQueryToTakeAnotherAnswer(rig, read_next, passed_over);
-        }
+        ExpectNoQueryToTakeAnotherAnswer(
+            rig, [&] { return mode.Read(); }, false);
     }
 }
 
