@@ -13,6 +13,11 @@
  * - One handle serves one thread at a time. Different handles share nothing.
  * - Frequencies are in Hz, levels in dBm, times in seconds and temperatures in hundredths of a degree
  *   Celsius, unless a field says otherwise.
+ *
+ * From here:
+ * - [Each mode's calls](../docs/modes.md), in the order that they are made.
+ * - [What to do about each return code](../docs/return-codes.md).
+ * - The examples in examples/: @ref sweep.c, @ref iq_stream.c, @ref network_analyser.c and @ref version.c.
  */
 #ifndef VEXO_API_H
 #define VEXO_API_H

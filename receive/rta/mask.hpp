@@ -18,8 +18,8 @@ struct SpectrumMask {
     std::vector<float> levels_dbm;
 };
 
-// RC_InvalidConfiguration for a value that no line can be drawn through, RC_NotSupported for no points or
-// points out of order.
+// RC_InvalidConfiguration for no points, points out of order, a NaN frequency or a level that is not finite:
+// nothing that lines can be drawn through.
 [[nodiscard]] Status CheckMaskPoints(std::span<const double> frequencies_hz,
                                      std::span<const float> levels_dbm);
 
