@@ -349,6 +349,11 @@ sim::Bytes Whole(sim::Bytes frame) {
     return frame;
 }
 
+sim::Bytes AnswerLong(sim::Bytes bytes) {
+    bytes.resize(8192);
+    return bytes;
+}
+
 sim::Bytes Damaged(sim::Bytes frame) {
     sim::Put(frame, kFlagStatusAndHeaderBytes, std::uint32_t{0});  // the packet's sync word
     return frame;
@@ -441,19 +446,21 @@ std::vector<Row> Rows() {
          Asking::kCounted1,
          {Read(1, {}, Frame(1)), Read(2, zeros, Frame(2)), Query(kTag, Answer(kTag))}},
 
-        // Any other head that the test refuses: the link has lost its place.
+        // Any other head that the test refuses: the link has lost its place. Each stands where an answer
+        // would, and a frame follows where one would follow the answer.
         {"a head of another flag that counts nothing ends the link",
          Asking::kSweep,
-         {Read(kLost, Joined({Bus::FrameHead(RC_Ok, 0, 1), Frame(2)}))}},
+         {Read(kLost, Joined({AnswerLong(Bus::FrameHead(RC_Ok, 0, 1)), Frame(2)}))}},
         {"a head of another flag that counts less than a packet ends the link",
          Asking::kSweep,
-         {Read(kLost, Joined({Whole(Bus::FrameHead(RC_Ok, kPacketOverheadBytes - 1, 0x5A)), Frame(2)}))}},
+         {Read(kLost,
+               Joined({AnswerLong(Bus::FrameHead(RC_Ok, kPacketOverheadBytes - 1, 0x5A)), Frame(2)}))}},
         {"a head of another flag that counts more than was asked for ends the link",
          Asking::kContinuous,
-         {Read(kLost, {}, Joined({Bus::Frame(1, RC_Ok, kReadBytes + 1, 1), Frame(2)}))}},
+         {Read(kLost, {}, Joined({AnswerLong(Bus::Frame(1, RC_Ok, kReadBytes + 1, 1)), Frame(2)}))}},
         {"a failure of another flag that counts more than was asked for ends the link",
          Asking::kSweep,
-         {Read(kLost, Joined({Bus::Frame(1, RC_Failed, kReadBytes + 1, 0xFF), Frame(2)}))}},
+         {Read(kLost, Joined({AnswerLong(Bus::Frame(1, RC_Failed, kReadBytes + 1, 0xFF)), Frame(2)}))}},
         {"an unasked refusal is a failure, and what follows it is never a packet",
          Asking::kSweep,
          {Read(1, Joined({Frame(1), Refusal(), Frame(2), Frame(3)})), Read(RC_Failed), Read(kLost)}},
