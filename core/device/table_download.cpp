@@ -20,10 +20,10 @@ Status SendStrategies(DeviceCore& core, const Wait& wait) {
 
 Status Device_DownloadIFCalibration(DeviceCore& core) {
     const IfDownload download = PlanIfDownload(core.calibration.ifa, core.state.Temperature);
+    core.calibration.if_download = download.state;
     for (const IfTableTransfer& transfer : download.transfers) {
         VEXO_TRY(SendRxInstruction_MultiPackets96(core.bus, transfer.instruction, transfer.payload));
     }
-    core.calibration.if_download = download.state;
     return RC_Ok;
 }
 

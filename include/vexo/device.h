@@ -125,7 +125,8 @@ VEXO_API int32_t Devcie_SetFreqResponseCompensation(DeviceObject** slot, uint8_t
  * Measures the reference clock against `count` pulses that come `interval` seconds apart. They are taken from
  * trigger source 9 if `trigger_select` is 1, and else from the trigger input. `*ref_clock` is 10 MHz for an
  * exact clock. With `write` 1 it becomes the default `RefClockFreq`, in the instrument's own RF file too, if
- * it lies within 9,999,000 and 10,001,000 Hz, the range that an open takes.
+ * it lies within 9,999,000 and 10,001,000 Hz, the range that an open takes. A clock beyond an end by no more
+ * than the rounding of the arithmetic, a few parts in 10^16, is that end.
  *
  * This uses the IQ stream, with its time-out of 2 s for each pulse. Configure again afterwards.
  *

@@ -136,7 +136,7 @@ VEXO_API int32_t RTA_EZProfileDeInit(DeviceObject** slot, RTA_EZProfile* profile
 
 /**
  * Like IQS_Configuration(), for the real-time spectrum. The virtual bus has none, and gives
- * ::RC_DeviceNotReady.
+ * ::RC_DeviceNotReady. The IF flatness tables go again as for SWP_Configuration().
  */
 VEXO_API int32_t RTA_Configuration(DeviceObject** slot, const RTA_Profile* in, RTA_Profile* out,
                                    RTA_FrameInfo* info);

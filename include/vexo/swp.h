@@ -287,6 +287,10 @@ VEXO_API int32_t SWP_EZProfileDeInit(DeviceObject** slot, SWP_EZProfile* profile
  * `info`. Its readers give noise of 0 dBm mean and 1 dB deviation, at frequencies that start at `StartFreq`
  * and step by `FreqStep` of what `info` held before.
  *
+ * Once the instrument's temperature has moved 10 degrees Celsius from where its IF flatness tables were last
+ * sent, they are sent again. A table that the instrument refuses fails nothing: it keeps those it has until
+ * the next such move.
+ *
  * @return ::RC_InvalidConfiguration, with nothing sent or changed, for a NaN, a model without a receiver,
  * a profile that no plan fits, such as one of more than 2^32 points, or a reference level that no gain state
  * of the calibration reaches. After a failure of the link, no sweep is configured any more.

@@ -1,6 +1,7 @@
 // Procedures that wait for pulses from outside.
 
 #include <cmath>
+#include <limits>
 
 #include "core/calibration/rf_file.hpp"
 #include "dsp/samples.hpp"
@@ -51,6 +52,17 @@ Status CountTicksFromFirstToLast(DeviceCore& core, IqsState& state, std::uint64_
     return RC_Ok;
 }
 
+// On its way here the clock meets several roundings, each within half an ulp: the interval's own binary form
+// (0.7 s is not one), the tick sum's, and each division's. A clock on an end of the range that the next open
+// takes can so come out a few ulps beyond it. It is that end.
+double OntoRangeEnds(double hz) {
+    constexpr double kRoundingSlack = 4 * std::numeric_limits<double>::epsilon();
+    const auto [min_hz, max_hz] = kRefClockRangeHz;
+    if (hz > max_hz && hz <= max_hz * (1 + kRoundingSlack)) return max_hz;
+    if (hz < min_hz && hz >= min_hz * (1 - kRoundingSlack)) return min_hz;
+    return hz;
+}
+
 }  // namespace
 
 Status IQS_MultiDevice_WaitExternalSync(DeviceCore& core, IqsState& state, const IQS_Profile& profile) {
@@ -83,8 +95,8 @@ Status Device_CalibrateRefClock(DeviceCore& core, IqsState& state, const Referen
     VEXO_TRY(CountTicksFromFirstToLast(core, state, pulses.count, ticks));
 
     const double tick_rate_hz = ticks / static_cast<double>(pulses.count - 1) / pulses.interval_s;
-    const double measured_hz =
-        tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz);
+    const double measured_hz = OntoRangeEnds(
+        tick_rate_hz / (static_cast<double>(core.rx_config.adc_clock_hz) * 0.5 / kNominalRefClockHz));
     // An interval so short that the clock comes out infinite.
     if (!std::isfinite(measured_hz)) return RC_InvalidConfiguration;
     ref_clock_hz = measured_hz;

@@ -81,7 +81,7 @@ Status RTA_Configuration(DeviceCore& core, RtaState& state, const RTA_Profile& i
     VEXO_TRY(PrepareStreamReads(core, in.TriggerMode, info.PacketsPerFrame,
                                 std::max(profile.BusTimeout, packet_ms)));
     VEXO_TRY(RefreshDeviceState(core));
-    VEXO_TRY(FollowIfTemperature<RealTimeSettings>(core));
+    FollowIfTemperature<RealTimeSettings>(core);
     core.amplitude = {};
 
     const RtaLinePlan lines = PlanOfLines(profile, core.rx_config, info);

@@ -54,7 +54,7 @@ Status Start(DeviceCore& core, const SweepPlan& plan, std::uint32_t timeout_ms) 
     VEXO_TRY(SocketCodeOr(Bus_SetRxTimeout(core.bus, timeout_ms), RC_BusTransferFailed));
     VEXO_TRY(RefreshDeviceState(core));
     core.amplitude = AmplitudeTracking(plan.profile.CalibrationBypass);
-    VEXO_TRY(FollowIfTemperature<SweepSettings>(core));
+    FollowIfTemperature<SweepSettings>(core);
     return Device_ConfigureAndStart(core);
 }
 

@@ -111,16 +111,19 @@ TEST_P(SelfTest, EndsEarlyWhenAStepIsRefused) {
 
 VEXO_TEST_ON_BOTH_LINKS(SelfTest);
 
+// The time stamps of the coming pulses.
+void StampPulses(Rig& rig, std::span<const std::uint64_t> stamps) {
+    constexpr PacketField kTimeStampField = InTrailer(0xC8);
+    rig.Faults().Clear();
+    for (std::size_t packet = 0; packet < stamps.size(); ++packet) {
+        EditField(rig, packet, kTimeStampField, stamps[packet]);
+    }
+}
+
 class ExternalTiming : public OpenDeviceTest {
 protected:
-    // The time stamps of the coming pulses, in ticks of 10 ns for an exact clock.
-    void Stamp(std::span<const std::uint64_t> stamps) {
-        constexpr PacketField kTimeStampField = InTrailer(0xC8);
-        rig_.Faults().Clear();
-        for (std::size_t packet = 0; packet < stamps.size(); ++packet) {
-            EditField(rig_, packet, kTimeStampField, stamps[packet]);
-        }
-    }
+    // In ticks of 10 ns for an exact clock.
+    void Stamp(std::span<const std::uint64_t> stamps) { StampPulses(rig_, stamps); }
 };
 
 Status CalibrateRefClock(Rig& rig, double interval_s, std::uint64_t count, std::int8_t write, double& hz) {
@@ -171,7 +174,7 @@ TEST_P(ExternalTiming, AClockJustWithinTheRangeIsKeptAndOneJustBeyondIsNot) {
     }
 }
 
-// Pulses half a second apart, stamped by hand: a clock of f Hz ticks 5 f times between two of them.
+// Pulses stamped by hand, half a second apart at first: a clock of f Hz ticks 5 f times between two of them.
 TEST_P(ExternalTiming, AClockAtEitherEndOfTheRangeIsKeptAndOneAHertzBeyondIsNot) {
     rig_.Instrument().SetScene({.pulse_period_s = 0.5});
     double kept_hz = 10e6;
@@ -188,6 +191,42 @@ TEST_P(ExternalTiming, AClockAtEitherEndOfTheRangeIsKeptAndOneAHertzBeyondIsNot)
         rig_.Reopen();
         EXPECT_EQ(Iqs(rig_).profile.RefClockFreq, kept_hz) << clock_hz;
     }
+
+    // A model that ticks at 125 MHz, 12.5 times the clock: 87,508,750 ticks in 0.7 s are a clock 100 ppm
+    // fast, and 137,486,250 in 1.1 s one 100 ppm slow. Neither interval has an exact binary form and each
+    // division rounds, yet each clock is the end of the range; a tick more or less is beyond it.
+    OpenRig rig(GetParam(), kDecimatingModel);
+    rig.Instrument().SetScene({.pulse_period_s = 0.7});
+    constexpr double kTicksPerClockSecond = 12.5;
+    for (const auto& [interval_s, step, kept] :
+         {std::tuple<double, std::uint64_t, bool>{0.7, 87'508'750, true},
+          {0.7, 87'508'751, false},
+          {1.1, 137'486'250, true},
+          {1.1, 137'486'249, false}}) {
+        SCOPED_TRACE(step);
+        StampPulses(rig, std::array<std::uint64_t, 2>{500, 500 + step});
+        double measured_hz = 0;
+        EXPECT_EQ(CalibrateRefClock(rig, interval_s, 2, 1, measured_hz),
+                  kept ? RC_Ok : RC_InvalidConfiguration);
+        const double clock_hz = static_cast<double>(step) / interval_s / kTicksPerClockSecond;
+        if (kept) {
+            kept_hz = interval_s < 1 ? 10'001'000 : 9'999'000;
+            EXPECT_EQ(measured_hz, kept_hz);
+        } else {
+            // A tick is 1 / 8.75 Hz in 0.7 s, 1 / 13.75 Hz in 1.1 s.
+            EXPECT_NEAR(measured_hz, clock_hz, 1e-6);
+            EXPECT_TRUE(measured_hz > 10'001'000 || measured_hz < 9'999'000);
+        }
+        // The end itself is kept, not a value an ulp beyond, here and in the file.
+        EXPECT_EQ(Iqs(rig).profile.RefClockFreq, kept_hz);
+        rig.Reopen();
+        EXPECT_EQ(Iqs(rig).profile.RefClockFreq, kept_hz);
+    }
+    // Without `write` the clock is told as that end too.
+    StampPulses(rig, std::array<std::uint64_t, 2>{500, 500 + 87'508'750});
+    double measured_hz = 0;
+    ASSERT_EQ(CalibrateRefClock(rig, 0.7, 2, 0, measured_hz), RC_Ok);
+    EXPECT_EQ(measured_hz, 10'001'000);
 }
 
 TEST_P(ExternalTiming, PulsesWhoseTimeStampsDoNotAdvanceGiveNoClock) {

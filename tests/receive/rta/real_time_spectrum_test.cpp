@@ -18,6 +18,7 @@ using testing::ElementsAre;
 using RealTimeSpectrum = ModeTest<Rta>;
 
 constexpr double kFinestRbwHz = 100e6 * 1.976 / 2048;
+constexpr std::uint8_t kFirstGroupBTable = 244;
 
 TEST_F(RealTimeSpectrum, DefaultFrameIsOneSecondOfFourFftsToALine) {
     mode_.profile.FrameTime = 1;
@@ -133,18 +134,62 @@ TEST(RealTimeSpan, IsNarrowerOnWideZeroIfModelsAtTheirDefaultDecimation) {
     EXPECT_EQ(rta.info.PointsPerLine, 1536U);
 }
 
-TEST_F(RealTimeSpectrum, FailedIfDownloadFailsTheConfigurationAndIsTriedAgain) {
-    constexpr std::uint8_t kFirstGroupBTable = 244;
-    rig_.Instrument().SetTemperature(6000);
-    rig_.Faults().RefuseInstruction(kFirstGroupBTable, {.times = 1});
-    EXPECT_EQ(mode_.Configure(), RC_BusTransferFailed);
-    rig_.Log().Clear();
-    ASSERT_EQ(mode_.Configure(), RC_Ok);
-    ASSERT_EQ(mode_.Configure(), RC_Ok);
-    EXPECT_EQ(rig_.Log().Commands(sim::Command::Kind::kTable, kFirstGroupBTable).size(), 1U);
-    // The warm tables are for 35 degrees.
-    EXPECT_EQ(Sent<std::int16_t>(rig_, 176), 2500 * rig_.Instrument().Response().GroupBSlope(0) / 1000);
+using RealTimeStart = LinkTest;
+
+// The first group-B IF table, stop, configure and start, in the order sent.
+std::vector<std::uint8_t> TableAndStart(Rig& rig) {
+    std::vector<std::uint8_t> codes;
+    for (const sim::Command& command : rig.Log().Commands()) {
+        if (command.kind != sim::Command::Kind::kQuery &&
+            IsAmong(command.code, {kFirstGroupBTable, sim::kStopRx, sim::kConfigureRx, sim::kStartRx})) {
+            codes.push_back(command.code);
+        }
+    }
+    return codes;
 }
+
+// As for the sweep: the open sent the tables for 25 degrees, and those for -5 are refused from the first of
+// group B on. The spectrum starts all the same, and the tables are offered again 10 degrees on from -5. The
+// slope word follows the tables chosen, whether sent or not: from -5 to 9.99 degrees those of group B for
+// -15.
+TEST_P(RealTimeStart, ARefusedIfDownloadStartsTheSpectrumAndWaitsForTheNextTenDegrees) {
+    OpenRig rig(GetParam());
+    Rta rta(rig);
+    const auto slope_word = [&](int temperature, int group_b_temperature) {
+        return (temperature - group_b_temperature) * rig.Instrument().Response().GroupBSlope(0) / 1000;
+    };
+    rig.Faults().RefuseInstruction(kFirstGroupBTable);
+
+    // Still at 25 degrees, the bus is set for the mode and no table goes.
+    ASSERT_EQ(rta.Configure(), RC_Ok);
+    EXPECT_THAT(rig.Log().Commands(sim::Command::Kind::kTable, kFirstGroupBTable), testing::IsEmpty());
+
+    const struct {
+        std::int16_t temperature;
+        bool offered;
+    } steps[] = {{-500, true}, {-500, false}, {499, false}, {500, true}};
+    for (const auto& [temperature, offered] : steps) {
+        SCOPED_TRACE(temperature);
+        rig.Instrument().SetTemperature(temperature);
+        rig.Log().Clear();
+        ASSERT_EQ(rta.Configure(), RC_Ok);
+        std::vector<std::uint8_t> sent{sim::kStopRx, sim::kConfigureRx, sim::kStartRx};
+        if (offered) sent.insert(sent.begin(), kFirstGroupBTable);
+        EXPECT_EQ(TableAndStart(rig), sent);
+        EXPECT_EQ(Sent<std::int16_t>(rig, 176), slope_word(temperature, -1500));
+        EXPECT_EQ(ReadPatiently(rta), RC_Ok);
+    }
+
+    // Taken at last, at 15 degrees: the warm tables, of group B for 35.
+    rig.Faults().Clear();
+    rig.Instrument().SetTemperature(1500);
+    rig.Log().Clear();
+    ASSERT_EQ(rta.Configure(), RC_Ok);
+    EXPECT_EQ(rig.Log().Commands(sim::Command::Kind::kTable, kFirstGroupBTable).size(), 1U);
+    EXPECT_EQ(Sent<std::int16_t>(rig, 176), slope_word(1500, 3500));
+}
+
+VEXO_TEST_ON_BOTH_LINKS(RealTimeStart);
 
 // Makes a packet hold `lines` lines of `points` codes that count up from 0.
 void ShapePacket(Rig& rig, std::size_t packet, std::uint32_t points, std::uint32_t lines) {

@@ -239,18 +239,66 @@ TEST_P(SweepStart, AFailureAtAnyStepIsReportedAndLeavesNoSweep) {
     host.rig.Faults().Clear();
 }
 
-VEXO_TEST_ON_BOTH_LINKS(SweepStart);
+// The first IF table, stop, configure and start, in the order sent.
+std::vector<std::uint8_t> TableAndStart(Rig& rig) {
+    std::vector<std::uint8_t> codes;
+    for (const sim::Command& command : rig.Log().Commands()) {
+        if (command.kind != sim::Command::Kind::kQuery &&
+            IsAmong(command.code,
+                    {sim::kFirstFlatnessTable, sim::kStopRx, sim::kConfigureRx, sim::kStartRx})) {
+            codes.push_back(command.code);
+        }
+    }
+    return codes;
+}
 
-TEST(SweepConfiguration, AFailedIfDownloadFailsAndIsTriedAgain) {
-    SweepHost host;
+// The open sent the IF tables for 25 degrees. Those for -5 are refused: the instrument goes on with the ones
+// it holds, and the sweep starts all the same. The tables are offered again 10 degrees on from -5, and not
+// before. The temperature slope word follows the tables chosen, whether sent or not: from -5 to 9.99 degrees
+// those of group B for -15.
+TEST_P(SweepStart, ARefusedIfDownloadStartsTheSweepAndWaitsForTheNextTenDegrees) {
+    using sim::kFirstFlatnessTable;
+    SweepHost host(GetParam());
     host.rig.PlayTone(2e9, -20);
     host.MeasurePeaks(1.9e9, 2.1e9, 200e3, FFTStrategy_Instrument);
-    host.rig.Instrument().SetTemperature(-500);
-    host.rig.Faults().RefuseInstruction(sim::kFirstFlatnessTable, {.times = 1});
-    EXPECT_EQ(host.Configure(), RC_BusTransferFailed);
+    // The gain row's slope word, from temperatures in hundredths of a degree.
+    const auto slope_word = [&](int temperature, int group_b_temperature) {
+        const int slope = host.rig.Instrument().Response().GroupBSlope(Sent<std::uint8_t>(host.rig, 21));
+        return (temperature - group_b_temperature) * slope / 1000;
+    };
+    host.rig.Faults().RefuseInstruction(kFirstFlatnessTable);
+
+    // Still at 25 degrees, the bus is set for the mode and no table goes.
     ASSERT_EQ(host.Configure(), RC_Ok);
+    EXPECT_THAT(host.rig.Log().Commands(sim::Command::Kind::kTable, kFirstFlatnessTable), testing::IsEmpty());
+
+    const struct {
+        std::int16_t temperature;
+        bool offered;
+    } steps[] = {{-500, true}, {-500, false}, {499, false}, {500, true}};
+    for (const auto& [temperature, offered] : steps) {
+        SCOPED_TRACE(temperature);
+        host.rig.Instrument().SetTemperature(temperature);
+        host.rig.Log().Clear();
+        ASSERT_EQ(host.Configure(), RC_Ok);
+        std::vector<std::uint8_t> sent{sim::kStopRx, sim::kConfigureRx, sim::kStartRx};
+        if (offered) sent.insert(sent.begin(), kFirstFlatnessTable);
+        EXPECT_EQ(TableAndStart(host.rig), sent);
+        EXPECT_EQ(Sent<std::int16_t>(host.rig, 172), slope_word(temperature, -1500));
+        EXPECT_EQ(host.ReadSweep().status, RC_Ok);
+    }
+
+    // Taken at last, at 15 degrees: the warm tables, of group B for 35.
+    host.rig.Faults().Clear();
+    host.rig.Instrument().SetTemperature(1500);
+    host.rig.Log().Clear();
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    EXPECT_EQ(host.rig.Log().Commands(sim::Command::Kind::kTable, kFirstFlatnessTable).size(), 1U);
+    EXPECT_EQ(Sent<std::int16_t>(host.rig, 172), slope_word(1500, 3500));
     host.ExpectTone(host.ReadSweep(), 2e9, -20);
 }
+
+VEXO_TEST_ON_BOTH_LINKS(SweepStart);
 
 TEST(SweepConfiguration, TheShortProfileTakesTheModelsDefaultsForTheRest) {
     SweepHost host(Link::kEthernet, 92);
