@@ -77,6 +77,10 @@ TEST(LevelLookup, BetweenSegmentsTheLastPointOfTheLowerOneServes) {
         Numbered({{1'000'000, 1'000'000, 100, 100'000'000}, {110'000'000, 10'000'000, 590, 6'000'000'000}});
     const TxlCalData gap_wider_than_the_rest = Numbered(
         {{1'000'000'000, 100'000'000, 5, 1'400'000'000}, {2'000'000'000, 500'000'000, 4, 3'500'000'000}});
+    // A segment of no points has none at or below a carrier in it, so the one below serves there too.
+    const TxlCalData empty_between = Numbered({{1'000'000'000, 1'000'000'000, 3, 3'000'000'000},
+                                               {4'000'000'000, 1'000'000'000, 0, 4'000'000'000},
+                                               {5'000'000'000, 1'000'000'000, 2, 6'000'000'000}});
     const struct {
         const char* what;
         const TxlCalData& table;
@@ -97,6 +101,8 @@ TEST(LevelLookup, BetweenSegmentsTheLastPointOfTheLowerOneServes) {
         {"a gap that the steps would cross", gap_wider_than_the_rest, 1.9e9, 4},
         {"after that gap", gap_wider_than_the_rest, 2e9, 5},
         {"the point before the end", gap_wider_than_the_rest, 3.4e9, 7},
+        {"in a segment of no points", empty_between, 4.5e9, 2},
+        {"past a segment of no points", empty_between, 5e9, 3},
     };
     for (const auto& each : cases) {
         const LevelSetting setting = SIG_LookupTxLevelCalibration(each.table, {}, each.frequency_hz, 0, 2500);
