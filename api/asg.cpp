@@ -8,9 +8,8 @@
 
 using namespace vexo;
 
-int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile) {
-    // No device is needed, but an empty slot is a mistake here as everywhere.
-    if (slot != nullptr && *slot == nullptr) return RC_Failed;
+// The defaults are the same for every device, so the slot is not read: null, empty or open, it serves.
+int32_t ASG_ProfileDeInit(DeviceObject** /*slot*/, ASG_Profile* profile) {
     return Guarded({profile}, [&] { *profile = DefaultAsgProfile(); });
 }
 

@@ -36,7 +36,10 @@ typedef struct ASG_Profile {
 } ASG_Profile;
 VEXO_ASSERT_SIZE(ASG_Profile, 104);
 
-/** Fills in the defaults, with which the output is off. They need no device: `slot` may be null. */
+/**
+ * Fills in the defaults, with which the output is off. They are the same for every device, so `slot` is not
+ * read: it may be null, or a slot that no device is open in.
+ */
 VEXO_API int32_t ASG_ProfileDeInit(DeviceObject** slot, ASG_Profile* profile);
 
 /**

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -59,6 +60,8 @@ private:
         {"Device_ChangeIPAddr", 3},
         {"ASD_Demodulate_FM", 3},
         {"ASD_Demodulate_AM", 1}};
+    // Defaults that are the same for every device serve whatever the slot holds.
+    inline static const std::set<std::string_view> kNeedNoDevice{"ASG_ProfileDeInit"};
 
     template <typename T>
     T Usable() {
@@ -82,7 +85,12 @@ private:
         }
         if (takes_slot && !name.ends_with("Open")) {
             const auto handles = std::exchange(handles_, {});
-            EXPECT_EQ(call(is_pointer.size()), RC_Failed) << name << ", empty slot";
+            if (kNeedNoDevice.contains(name)) {
+                EXPECT_EQ(call(is_pointer.size()), RC_Ok) << name << ", empty slot";
+                std::ranges::fill(zeros_, 0);  // which it wrote into
+            } else {
+                EXPECT_EQ(call(is_pointer.size()), RC_Failed) << name << ", empty slot";
+            }
             handles_ = handles;
         }
     }

@@ -6,26 +6,35 @@
 namespace vexo::test {
 namespace {
 
-TEST(TransmitDefaults, AnalogGeneratorNeedsNoDevice) {
+void ExpectAnalogDefaults(const std::string& slot, DeviceObject** handle) {
     ASG_Profile p;
     std::memset(&p, 0x5A, sizeof p);
-    ASSERT_EQ(ASG_ProfileDeInit(nullptr, &p), RC_Ok);
-    ExpectFields("analog generator", {{"CWFreq", p.CWFreq, 1e9},
-                                      {"OutputLevel", p.OutputLevel, -20},
-                                      {"SweepStartFreq", p.SweepStartFreq, 1e6},
-                                      {"SweepStopFreq", p.SweepStopFreq, 6e9},
-                                      {"SweepStepFreq", p.SweepStepFreq, 1e6},
-                                      {"LevelSweepStart", p.LevelSweepStart, -40},
-                                      {"LevelSweepStop", p.LevelSweepStop, -20},
-                                      {"LevelSweepStep", p.LevelSweepStep, 1},
-                                      {"DwellTime", p.DwellTime, 0.001},
-                                      {"RefClockFreq", p.RefClockFreq, 1e7},
-                                      {"SyncMode", p.SyncMode, 0},
-                                      {"LevelCapSelector", p.LevelCapSelector, 0},
-                                      {"GeneratorMode", p.GeneratorMode, 0},
-                                      {"SweepShape", p.SweepShape, 0},
-                                      {"SelectorJ", p.SelectorJ, 1},
-                                      {"SelectorK", p.SelectorK, 0}});
+    ASSERT_EQ(ASG_ProfileDeInit(handle, &p), RC_Ok) << slot;
+    ExpectFields("analog generator, " + slot, {{"CWFreq", p.CWFreq, 1e9},
+                                               {"OutputLevel", p.OutputLevel, -20},
+                                               {"SweepStartFreq", p.SweepStartFreq, 1e6},
+                                               {"SweepStopFreq", p.SweepStopFreq, 6e9},
+                                               {"SweepStepFreq", p.SweepStepFreq, 1e6},
+                                               {"LevelSweepStart", p.LevelSweepStart, -40},
+                                               {"LevelSweepStop", p.LevelSweepStop, -20},
+                                               {"LevelSweepStep", p.LevelSweepStep, 1},
+                                               {"DwellTime", p.DwellTime, 0.001},
+                                               {"RefClockFreq", p.RefClockFreq, 1e7},
+                                               {"SyncMode", p.SyncMode, 0},
+                                               {"LevelCapSelector", p.LevelCapSelector, 0},
+                                               {"GeneratorMode", p.GeneratorMode, 0},
+                                               {"SweepShape", p.SweepShape, 0},
+                                               {"SelectorJ", p.SelectorJ, 1},
+                                               {"SelectorK", p.SelectorK, 0}});
+}
+
+// The defaults are the same whatever the slot holds, and do not read it.
+TEST(TransmitDefaults, AnalogGeneratorNeedsNoDevice) {
+    ExpectAnalogDefaults("no slot", nullptr);
+    DeviceObject* empty = nullptr;
+    ExpectAnalogDefaults("an empty slot", &empty);
+    VirtualDevice device;
+    ExpectAnalogDefaults("an open device", device.Handle());
 }
 
 TEST(TransmitDefaults, VectorGeneratorFollowsTheModelsSampleClock) {

@@ -14,22 +14,27 @@ std::size_t IndexBelow(double position, std::size_t count) {
     return std::min(Truncate<std::size_t>(position), count - 1);
 }
 
-// The calibration frequency at or below the one wanted.
+// The calibration frequency at or below the one wanted. Between two segments that is the last point of the
+// lower one: counting on in its steps would run into the next segment's columns, or off the table.
 std::size_t FrequencyColumn(const TxlCalData& calibration, double frequency_hz) {
     const auto& segments = calibration.segments;
     const Range calibrated{static_cast<double>(segments.front().start_hz),
                            static_cast<double>(segments.back().stop_hz)};
     frequency_hz = calibrated.Clamp(frequency_hz);
 
-    double column = 0;
-    double first_column = 0;
+    std::size_t column = 0;
+    std::size_t first_column = 0;
     for (const TxFreqSegment& segment : segments) {
         const double offset_hz = frequency_hz - static_cast<double>(segment.start_hz);
         if (offset_hz < 0) break;
-        column = first_column + (segment.step_hz > 0 ? offset_hz / static_cast<double>(segment.step_hz) : 0);
-        first_column += static_cast<double>(segment.points);
+        const auto points = static_cast<std::size_t>(segment.points);
+        if (points > 0) {
+            const double steps = segment.step_hz > 0 ? offset_hz / static_cast<double>(segment.step_hz) : 0;
+            column = first_column + IndexBelow(steps, points);
+        }
+        first_column += points;
     }
-    return IndexBelow(column, calibration.frequency_count);
+    return column;
 }
 
 // The calibration level at or above the one wanted, so that the rest is attenuation.

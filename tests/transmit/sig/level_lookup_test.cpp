@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vexo::test {
 namespace {
 
@@ -52,6 +54,62 @@ TEST(LevelLookup, FollowsFrequencyLevelAndTemperature) {
             SIG_LookupTxLevelCalibration(Table(), {}, each.frequency_hz, each.level_dbm, each.temperature);
         EXPECT_EQ(setting.codes.attenuators, each.codes) << each.what;
         EXPECT_EQ(setting.achieved_dbm, each.achieved_dbm) << each.what;
+    }
+}
+
+// One level at one temperature, over `segments`: each point's second and third codes give its index.
+TxlCalData Numbered(std::vector<TxFreqSegment> segments) {
+    TxlCalData table{.segments = std::move(segments), .levels_dbm = {0}, .temperatures = {2500}};
+    for (const TxFreqSegment& segment : table.segments)
+        table.frequency_count += static_cast<std::size_t>(segment.points);
+    auto& entries = table.entries.emplace_back();
+    for (std::size_t point = 0; point < table.frequency_count; ++point) {
+        entries.push_back({.codes = {0, static_cast<std::uint8_t>(point % 100),
+                                     static_cast<std::uint8_t>(point / 100), 0}});
+    }
+    return table;
+}
+
+// Between two segments the lookup takes the point at or below, as it does inside one: the last of the
+// segment below, not a point that its steps would reach in the next segment's columns or past the table.
+TEST(LevelLookup, BetweenSegmentsTheLastPointOfTheLowerOneServes) {
+    const TxlCalData steps_change =
+        Numbered({{1'000'000, 1'000'000, 100, 100'000'000}, {110'000'000, 10'000'000, 590, 6'000'000'000}});
+    const TxlCalData gap_wider_than_the_rest = Numbered(
+        {{1'000'000'000, 100'000'000, 5, 1'400'000'000}, {2'000'000'000, 500'000'000, 4, 3'500'000'000}});
+    // A segment of no points has none at or below a carrier in it, so the one below serves there too.
+    const TxlCalData empty_between = Numbered({{1'000'000'000, 1'000'000'000, 3, 3'000'000'000},
+                                               {4'000'000'000, 1'000'000'000, 0, 4'000'000'000},
+                                               {5'000'000'000, 1'000'000'000, 2, 6'000'000'000}});
+    const struct {
+        const char* what;
+        const TxlCalData& table;
+        double frequency_hz;
+        std::size_t point;
+    } cases[] = {
+        {"below the first point", steps_change, 0.2e6, 0},
+        {"inside a segment", steps_change, 50.5e6, 49},
+        {"at a segment's last point", steps_change, 100e6, 99},
+        {"just past it", steps_change, 100.5e6, 99},
+        {"between segments", steps_change, 105e6, 99},
+        {"a step short of the next", steps_change, 109e6, 99},
+        {"just below the next", steps_change, 109.999e6, 99},
+        {"at the next segment's start", steps_change, 110e6, 100},
+        {"inside the next", steps_change, 125e6, 101},
+        {"at the last point", steps_change, 6e9, 689},
+        {"beyond the last", steps_change, 7e9, 689},
+        {"a gap that the steps would cross", gap_wider_than_the_rest, 1.9e9, 4},
+        {"after that gap", gap_wider_than_the_rest, 2e9, 5},
+        {"the point before the end", gap_wider_than_the_rest, 3.4e9, 7},
+        {"in a segment of no points", empty_between, 4.5e9, 2},
+        {"past a segment of no points", empty_between, 5e9, 3},
+    };
+    for (const auto& each : cases) {
+        const LevelSetting setting = SIG_LookupTxLevelCalibration(each.table, {}, each.frequency_hz, 0, 2500);
+        EXPECT_EQ(setting.codes.attenuators, (Codes{0, static_cast<std::uint8_t>(each.point % 100),
+                                                    static_cast<std::uint8_t>(each.point / 100)}))
+            << each.what;
+        EXPECT_EQ(setting.achieved_dbm, 0) << each.what;
     }
 }
 

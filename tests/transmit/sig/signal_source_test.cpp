@@ -147,6 +147,62 @@ TEST_P(SignalSourceTest, TheLevelComesOutAsAskedAndIsReportedAsAchieved) {
     }
 }
 
+struct LevelSegment {
+    std::int64_t start_hz, step_hz, points;
+};
+
+// One level at one temperature: each point's codes give its index in their second and third bytes.
+std::string NumberedLevelFile(std::initializer_list<LevelSegment> segments) {
+    std::int64_t points = 0;
+    for (const LevelSegment& segment : segments) points += segment.points;
+    std::string text = "Numbered points *\n" + std::to_string(points) + ' ' +
+                       std::to_string(segments.size()) + " 1 1 " + std::to_string(points) + "\n-20\n2500\n";
+    for (const LevelSegment& segment : segments) {
+        const std::int64_t stop_hz = segment.start_hz + (segment.points - 1) * segment.step_hz;
+        for (const std::int64_t number : {segment.start_hz, stop_hz, segment.points, segment.step_hz})
+            text += std::to_string(number) + ' ';
+        text += '\n';
+    }
+    std::int64_t point = 0;
+    for (const LevelSegment& segment : segments) {
+        for (std::int64_t step = 0; step < segment.points; ++step, ++point) {
+            text += std::to_string(segment.start_hz + step * segment.step_hz) + " 10 " +
+                    std::to_string(point % 100) + ' ' + std::to_string(point / 100) + " 1\n";
+        }
+    }
+    return text;
+}
+
+// A carrier between two segments of the level file is sent the codes of the last point below it.
+TEST_P(SignalSourceTest, ACarrierBetweenLevelSegmentsHasTheCodesOfThePointBelowIt) {
+    TransmitRig rig(GetParam(), kAnalyserModel);
+    const struct {
+        std::string file;
+        std::initializer_list<std::pair<double, int>> points_at;
+    } tables[] = {
+        {NumberedLevelFile({{1'000'000, 1'000'000, 100}, {110'000'000, 10'000'000, 590}}),
+         {{100e6, 99}, {105e6, 99}, {109e6, 99}, {110e6, 100}, {6e9, 689}}},
+        {NumberedLevelFile({{1'000'000'000, 100'000'000, 5}, {2'000'000'000, 500'000'000, 4}}),
+         {{1.9e9, 4}, {2e9, 5}, {3.5e9, 8}}},
+    };
+    for (const auto& table : tables) {
+        rig.WriteCalFile("txlcal", table.file);
+        rig.Reopen();
+        for (const auto& [frequency_hz, point] : table.points_at) {
+            SIG_Profile profile = Defaults(rig);
+            profile.Mode = SIG_Mode_CW;
+            profile.CWFreq = frequency_hz;
+            profile.OutputLevel = -20;
+            Apply(rig, profile);
+            EXPECT_EQ(profile.OutputLevel, -20) << frequency_hz;
+            const sim::Bytes record = rig.Log().LastSent(sim::kConfigureTx);
+            EXPECT_THAT(std::vector(record.begin() + 0x12, record.begin() + 0x15),
+                        ElementsAre(10, point % 100, point / 100))
+                << frequency_hz;
+        }
+    }
+}
+
 TEST_P(SignalSourceTest, TheLevelCanBeCappedAtTheReceiversReference) {
     TransmitRig rig(GetParam(), kAnalyserModel);
     const auto level_with = [&](int selector) {

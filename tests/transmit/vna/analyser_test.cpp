@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "core/calibration/cal_file.hpp"
 #include "simulator/transmitter/cal_files.hpp"
@@ -461,6 +462,55 @@ TEST_P(AnalyserTest, AWholeSweepReadsTheInstrumentsWholeHertzGrid) {
     EditField<std::uint32_t>(rig_, 0, kHopIndexField, 128U);
     std::vector<double> hz(128), db(128), degrees(128);
     EXPECT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_PacketMismatch);
+}
+
+// The grid is the clamped profile's: a step of 0 is 1 kHz, a start below 1 kHz is 1 kHz, and a stop above 6
+// GHz is 6 GHz. The profile as given would have no grid, or one of other points.
+TEST_P(AnalyserTest, TheClampedProfileGivesTheGridThatIsSentAndRead) {
+    const struct {
+        const char* what;
+        double start_hz, stop_hz, step_hz;
+        std::int64_t clamped_start_hz, clamped_stop_hz, clamped_step_hz;
+        std::int32_t points;
+    } cases[] = {
+        {"a step of 0", 1e6, 2e6, 0, 1'000'000, 2'000'000, 1'000, 1001},
+        {"a start below the lowest", -1e6, 10e6, 1e6, 1'000, 10'000'000, 1'000'000, 10},
+        {"a stop above the highest", 5.99e9, 7e9, 1e6, 5'990'000'000, 6'000'000'000, 1'000'000, 11},
+    };
+    rig_.Instrument().Connect(kDevice);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        ASSERT_EQ(VNA_ProfileDeInit(rig_.Handle(), &profile_), RC_Ok);
+        profile_.StartFreq = each.start_hz;
+        profile_.StopFreq = each.stop_hz;
+        profile_.StepFreq = each.step_hz;
+        profile_.IFBandwidth = 10e6;
+        ASSERT_EQ(Apply(), RC_Ok);
+        const auto start_hz = static_cast<double>(each.clamped_start_hz);
+        const auto step_hz = static_cast<double>(each.clamped_step_hz);
+        EXPECT_THAT(info_, testing::FieldsAre(start_hz, static_cast<double>(each.clamped_stop_hz), step_hz,
+                                              each.points, 75));
+        EXPECT_THAT(std::tuple(profile_.StartFreq, profile_.StopFreq, profile_.StepFreq),
+                    testing::FieldsAre(start_hz, static_cast<double>(each.clamped_stop_hz), step_hz));
+        const sim::Bytes record = rig_.Log().LastSent(sim::kStartVna);
+        EXPECT_THAT(std::tuple(sim::Get<std::int64_t>(record, 0x38), sim::Get<std::int64_t>(record, 0x40),
+                               sim::Get<std::int64_t>(record, 0x48)),
+                    testing::FieldsAre(each.clamped_start_hz, each.clamped_stop_hz, each.clamped_step_hz));
+
+        const auto points = static_cast<std::size_t>(each.points);
+        std::vector<double> hz(points, NAN), db(points, NAN), degrees(points, NAN);
+        ASSERT_EQ(VNA_GetFullSweep(rig_.Handle(), hz.data(), db.data(), degrees.data()), RC_Ok);
+        double worst = 0;
+        for (std::size_t point = 0; point < points; ++point) {
+            const double point_hz = static_cast<double>(point) * step_hz + start_hz;
+            ASSERT_EQ(hz[point], point_hz) << point;
+            const Complex read =
+                std::polar(std::pow(10, db[point] / 20), degrees[point] * std::numbers::pi / 180);
+            const double error = std::abs(read - RawTransmission(point_hz));
+            if (!(error <= worst)) worst = std::isnan(error) ? INFINITY : error;
+        }
+        EXPECT_LT(worst, 0.001);
+    }
 }
 
 // A step of 100,000,000.9 Hz gives 19 points, and the instrument's grid of 100 MHz 20. Either reader of one

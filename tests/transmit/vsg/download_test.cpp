@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <fstream>
 #include <numeric>
 
@@ -175,19 +174,39 @@ TEST_P(DownloadTest, AnUnusableFileSendsNothing) {
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
 }
 
+// What this thread has read from files and sockets so far, as the kernel counts it.
+std::uint64_t BytesReadByThisThread() {
+    std::ifstream counts("/proc/thread-self/io");
+    std::string name;
+    std::uint64_t bytes = 0;
+    while (counts >> name >> bytes) {
+        if (name == "rchar:") return bytes;
+    }
+    ADD_FAILURE() << "no count of bytes read";
+    return 0;
+}
+
+// Refused at once is refused unread: the first file before any of it is read, as its size alone rules it out,
+// and the second once the chunk heads up to the limit have been read. Each of those comes after a seek, which
+// costs the stream a refill of its buffer, and still they come to a sliver of the file.
 TEST_P(DownloadTest, AFileThatNoWavFileCanBeIsRefusedAtOnce) {
     Configure(false, 8, 0);
     const VSG_DownloadRecord untouched{.DataBytes = 7};
     constexpr std::uintmax_t kGiB = 1 << 30;
     // The first is larger than a data chunk can say, the second nothing but empty chunks before any data.
-    const std::string paths[] = {folder_.WriteSparse("huge.wav", WavHead(40000), 5 * kGiB),
-                                 folder_.WriteSparse("empty.wav", "", 2 * kGiB)};
-    for (const std::string& path : paths) {
+    const struct {
+        std::string path;
+        std::uint64_t most_bytes_read;
+    } files[] = {
+        {folder_.WriteSparse("huge.wav", WavHead(40000), 5 * kGiB), 1 << 10},  // reading the count itself
+        {folder_.WriteSparse("empty.wav", "", 2 * kGiB), 2 * kGiB / 32},
+    };
+    for (const auto& [path, most_bytes_read] : files) {
         record_ = untouched;
         testing::internal::CaptureStderr();
-        const auto started = std::chrono::steady_clock::now();
+        const std::uint64_t read_before = BytesReadByThisThread();
         EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), path.c_str(), &record_), RC_Failed) << path;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << path;
+        EXPECT_LT(BytesReadByThisThread() - read_before, most_bytes_read) << path;
         EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(path)) << path;
         EXPECT_EQ(record_.DataBytes, 7U) << path;
     }
@@ -220,18 +239,6 @@ TEST_P(DownloadTest, ChunksBeforeTheDataMayBeOfAnySizeButNotEndlesslyMany) {
     EXPECT_EQ(VSG_Download_IQFile(rig_.Handle(), write(16, 4096).c_str(), &record_), RC_Failed);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("listed.wav"));
     EXPECT_THAT(rig_.Log().Transfers(), IsEmpty());
-}
-
-// What this thread has read from files and sockets so far, as the kernel counts it.
-std::uint64_t BytesReadByThisThread() {
-    std::ifstream counts("/proc/thread-self/io");
-    std::string name;
-    std::uint64_t bytes = 0;
-    while (counts >> name >> bytes) {
-        if (name == "rchar:") return bytes;
-    }
-    ADD_FAILURE() << "no count of bytes read";
-    return 0;
 }
 
 // A list of text of nearly 4 GiB before the samples, in a hole of the file: it is sought past, and only the
