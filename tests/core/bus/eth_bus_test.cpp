@@ -310,7 +310,8 @@ constexpr std::int64_t kWaitedInVain = -1001;  // RC_SocketTimeout from waiting,
 enum class Asking { kNothing, kSweep, kCounted1, kCounted3, kCounted4, kContinuous };
 
 struct Call {
-    bool query = false;  // a query of a register, or else a packet read
+    bool query = false;               // a query of a register, or else a packet read
+    std::optional<Asking> configure;  // or else a configuration that asks for packets in this way
     sim::Bytes arrived;
     sim::Bytes answer;
     std::int64_t returns = 0;  // a read: the packet's number, or the failure; a query: its answer's tag
@@ -395,6 +396,10 @@ Call Read(std::int64_t returns, sim::Bytes arrived = {}, sim::Bytes answer = {})
 
 Call Query(std::int64_t returns, sim::Bytes answer, sim::Bytes arrived = {}) {
     return {.query = true, .arrived = std::move(arrived), .answer = std::move(answer), .returns = returns};
+}
+
+Call Configure(Asking asking) {
+    return {.configure = asking};
 }
 
 constexpr std::int64_t kTag = 0x2A;
@@ -503,6 +508,13 @@ std::vector<Row> Rows() {
          Asking::kCounted3,
          {Read(1, {}, Frames(1, 3, 0)), Read(2), Read(3), Query(kTag, Answer(kTag, Frame(3, 0))),
           Read(4, {}, Frames(4, 6, 0)), Read(5), Read(6)}},
+        {"a configuration leaves a sweep's frames free to come, until packets are asked for anew",
+         Asking::kSweep,
+         {Read(1, Frame(1, 0)), Configure(Asking::kCounted1), Query(kLost, Answer(kTag, Frame(1, 0)))}},
+        {"once the next mode's acquisition is read whole, nothing more of the sweep comes",
+         Asking::kSweep,
+         {Read(1, Frame(1, 0)), Configure(Asking::kCounted1), Read(2, {}, Frame(2, 0)),
+          Query(kTag, Answer(kTag, Frame(2, 0)))}},
         {"before any packet was asked for, an answer over a frame is the answer",
          Asking::kNothing,
          {Query(kTag, Answer(kTag, Frame(1, 0)))}},
@@ -602,6 +614,10 @@ void Ask(Bus& bus, Asking asking) {
 }
 
 std::int64_t Make(Bus& bus, const Call& call) {
+    if (call.configure) {
+        Ask(bus, *call.configure);
+        return RC_Ok;
+    }
     bus.link_->Deliver(call.arrived);
     bus.link_->AnswerNextWrite(call.answer);
     if (call.query) {
