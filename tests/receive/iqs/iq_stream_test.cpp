@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <span>
 #include <vector>
 
+#include "tests/harness/guarded_block.hpp"
 #include "tests/harness/packet_edits.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
@@ -151,26 +151,6 @@ TEST_F(IqStream, APeakOf0HasTheLevelOf1) {
         }
     }
 }
-
-// A host's block of exactly the room that it was told to keep, with guard bytes beyond it.
-class GuardedBlock {
-public:
-    static constexpr std::uint8_t kUntouched = 0xEE;
-
-    explicit GuardedBlock(std::size_t room) : room_(room), bytes_(room + kGuardBytes, kUntouched) {}
-
-    void* Data() { return bytes_.data(); }
-    void Clear() { std::ranges::fill(bytes_, kUntouched); }
-    std::span<const std::uint8_t> Room() const { return std::span(bytes_).first(room_); }
-    bool GuardIsIntact() const {
-        return std::ranges::all_of(std::span(bytes_).subspan(room_), [](auto b) { return b == kUntouched; });
-    }
-
-private:
-    static constexpr std::size_t kGuardBytes = 64;
-    std::size_t room_;
-    std::vector<std::uint8_t> bytes_;
-};
 
 // Byte i of every payload, never the untouched one.
 std::uint8_t PatternByte(std::size_t i) {

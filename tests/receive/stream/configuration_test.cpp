@@ -5,6 +5,7 @@
 #include <string>
 
 #include "simulator/receiver/cal_files.hpp"
+#include "tests/harness/guarded_block.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
 
@@ -283,11 +284,16 @@ TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) 
     shrink_and_fail(rta, rta.profile.FrameTime);
     EXPECT_EQ(rta.Read(), RC_PacketMismatch);
 
-    Iqs iqs(rig);
-    iqs.profile.SampleCount = 3000;
-    shrink_and_fail(iqs, iqs.profile.SampleCount);
-    std::vector<std::uint8_t> block(iqs.info.BytesPerPacket);
-    EXPECT_EQ(IQS_GetIQStream_Data(iqs.device, block.data()), RC_PacketMismatch);
+    // The copy takes 4 bytes a sample, which of an int32 block is half its bytes.
+    for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32}) {
+        Iqs iqs(rig);
+        iqs.profile.DataFormat = format;
+        iqs.profile.SampleCount = 3000;
+        shrink_and_fail(iqs, iqs.profile.SampleCount);
+        GuardedBlock block(4 * iqs.info.SamplesPerPacket);
+        EXPECT_EQ(IQS_GetIQStream_Data(iqs.device, block.Data()), RC_PacketMismatch) << format;
+        EXPECT_TRUE(block.GuardIsIntact());
+    }
 }
 
 // `out` may be `in`, and a short profile must send what the full one with the same values sends.
