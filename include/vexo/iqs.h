@@ -99,8 +99,8 @@ VEXO_API int32_t IQS_GetIQStream(DeviceObject** slot, void** samples, float* sca
  * block is at `IQSampleData` after IQS_GetIQStream_PM1().
  *
  * So `samples` must hold `SamplesPerPacket` x 4 bytes, or the `BytesPerPacket` if that is fewer (int8), of
- * what IQS_Configuration() reported; a packet that brings more is ::RC_PacketMismatch. Of the last, shorter
- * packet of an acquisition only as much is copied for its own samples, and the rest is left as it was.
+ * what IQS_Configuration() reported; a packet that brings more is ::RC_PacketMismatch. The last, shorter
+ * packet of an acquisition is copied by the same rule for its own samples, and the rest is left as it was.
  */
 VEXO_API int32_t IQS_GetIQStream_Data(DeviceObject** slot, void* samples);
 
