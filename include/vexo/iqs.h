@@ -93,9 +93,14 @@ VEXO_API int32_t IQS_GetIQStream(DeviceObject** slot, void** samples, float* sca
                                  MeasAuxInfo* aux);
 
 /**
- * Like IQS_GetIQStream_PM1(), but only copies the raw samples, also with ::RC_OverRange. `samples` must
- * hold the `BytesPerPacket` that IQS_Configuration() reported; a larger block is ::RC_PacketMismatch. Of
- * the last, shorter packet of an acquisition only its own bytes are copied, and the rest is left as it was.
+ * Like IQS_GetIQStream_PM1(), but only copies raw samples, also with ::RC_OverRange: 4 bytes for each
+ * sample of the block, the size of an int16 pair, whatever the format, and never more than the block holds.
+ * That is the whole of an int16 or int8 block, but only the first half of an int32 one; the whole int32
+ * block is at `IQSampleData` after IQS_GetIQStream_PM1().
+ *
+ * So `samples` must hold `SamplesPerPacket` x 4 bytes, or the `BytesPerPacket` if that is fewer (int8), of
+ * what IQS_Configuration() reported; a packet that brings more is ::RC_PacketMismatch. The last, shorter
+ * packet of an acquisition is copied by the same rule for its own samples, and the rest is left as it was.
  */
 VEXO_API int32_t IQS_GetIQStream_Data(DeviceObject** slot, void* samples);
 

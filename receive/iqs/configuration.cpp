@@ -29,7 +29,7 @@ void KeepApplied(const IQS_Profile& profile, const IQS_StreamInfo& info, IqsStat
 struct Report {
     IQS_Profile& profile;
     IQS_StreamInfo& info;
-    std::optional<std::uint32_t>& block_bytes;  // the room that the caller keeps for a block
+    std::optional<std::uint32_t>& block_bytes;  // the room that the caller keeps for a copy of a block
 };
 
 Status ConfigureVirtualSource(IqsState& state, const IQS_Profile& in, const Report& out) {
@@ -43,7 +43,8 @@ Status ConfigureVirtualSource(IqsState& state, const IQS_Profile& in, const Repo
     KeepApplied(profile, block, state);
     // A host learns only the count, and goes by the format that it asked for.
     out.info.SamplesPerPacket = block.SamplesPerPacket;
-    out.block_bytes = block.SamplesPerPacket * BytesPerIqPair(in.DataFormat);
+    out.block_bytes =
+        BytesCopiedOfBlock(block.SamplesPerPacket, block.SamplesPerPacket * BytesPerIqPair(in.DataFormat));
     return RC_Ok;
 }
 
@@ -53,7 +54,8 @@ Status ConfigureInstrument(DeviceCore& core, IqsState& state, const IQS_Profile&
 
     IQS_StreamInfo& info = out.info;
     VEXO_TRY(IQS_BuildHardwareConfig(core, profile, core.rx_config, info));
-    if (out.block_bytes) out.block_bytes = std::min(*out.block_bytes, info.BytesPerPacket);
+    const std::uint32_t block_bytes = BytesCopiedOfBlock(info.SamplesPerPacket, info.BytesPerPacket);
+    if (out.block_bytes) out.block_bytes = std::min(*out.block_bytes, block_bytes);
     core.amplitude = {};
     const std::uint32_t packet_ms = PacketMilliseconds(core.rx_config, info.SamplesPerPacket);
     VEXO_TRY(
@@ -62,7 +64,7 @@ Status ConfigureInstrument(DeviceCore& core, IqsState& state, const IQS_Profile&
     SetSampleRate(profile.NativeSampleRate / profile.Decimation, info);
     VEXO_TRY(StartStream(core, in, profile, out.profile, [&] {
         KeepApplied(out.profile, info, state);
-        out.block_bytes = info.BytesPerPacket;
+        out.block_bytes = block_bytes;
     }));
     if (core.traits.receiver.settles_after_iq_start) Sleep(kSettlingTime);
     return RC_Ok;

@@ -15,7 +15,8 @@ struct IqsState {
     IQS_StreamInfo info{};
     bool changed = false;  // since an IQStream was last given those two
 
-    // The room that the host was told to keep for a block. The library's own measurements leave it alone.
+    // The room that the host was told to keep for a copy of a block, as BytesCopiedOfBlock gives it. The
+    // library's own measurements leave it alone.
     std::optional<std::uint32_t> host_block_bytes;
 
     ScaleTracker scale;
@@ -23,6 +24,11 @@ struct IqsState {
 };
 
 void IQS_EZProfileDeInit(const DeviceCore& core, IQS_EZProfile& profile);
+
+// What IQS_GetIQStream_Data copies of a block of `samples` that takes `block_bytes`: 4 bytes a sample, the
+// size of an int16 pair, whatever the format, and never more than the block holds. That is all of an int16
+// or int8 block, and the first half of an int32 one.
+std::uint32_t BytesCopiedOfBlock(std::uint32_t samples, std::uint32_t block_bytes);
 
 // For the library's own measurements, of which the host learns no sizes.
 [[nodiscard]] Status ConfigureIqStream(DeviceCore& core, IqsState& state, const IQS_Profile& profile);

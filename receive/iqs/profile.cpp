@@ -17,7 +17,7 @@ void IQS_ClampProfile(const DeviceCore& core, IQS_Profile& profile) {
     const ReceiverTraits& receiver = core.traits.receiver;
     if (profile.DataFormat == IQDataFormat_Int32) profile.Decimation = std::max(profile.Decimation, 2U);
     ClampStreamFields(profile, core.limits);
-    ClampSelector(profile.DataFormat, {IQDataFormat_Int16, IQDataFormat_Int8});
+    ClampUnsignedSelector(profile.DataFormat, {IQDataFormat_Int16, IQDataFormat_Int8});
     ClampSelector(profile.Spare2, {0, receiver.max_spare2});
     profile.SampleCount = kSampleCount.Clamp(profile.SampleCount);
     profile.NativeSampleRate = receiver.native_sample_rate_hz.Clamp(profile.NativeSampleRate);

@@ -117,6 +117,11 @@ Status TakeAnyIqBlock(DeviceCore& core) {
 
 }  // namespace
 
+std::uint32_t BytesCopiedOfBlock(std::uint32_t samples, std::uint32_t block_bytes) {
+    constexpr std::uint64_t kCopiedPerSample = 4;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopiedPerSample * samples, block_bytes));
+}
+
 bool ReceivesIqBlock(DeviceCore& core, IqsState& state) {
     if (core.bus.IsVirtual()) {
         IQStream stream{};
@@ -155,9 +160,11 @@ Status IQS_GetIQStream_Data(DeviceCore& core, IqsState& state, void* samples) {
     const Status status = IQS_ReadStreamPacket(core, state, OutputsIn(stream), stream.StreamInfo);
     if (!IsOkOrOverRange(status)) return status;
 
+    const IQS_StreamInfo& block = stream.StreamInfo;
+    const std::uint32_t wanted = BytesCopiedOfBlock(block.SamplesPerPacket, block.BytesPerPacket);
     // The virtual source makes no int8 samples. A host that asked for them gets as much as it has room for.
-    const std::uint32_t bytes = std::min(stream.StreamInfo.BytesPerPacket, *state.host_block_bytes);
-    if (bytes < stream.StreamInfo.BytesPerPacket && !core.bus.IsVirtual()) return RC_PacketMismatch;
+    const std::uint32_t bytes = std::min(wanted, *state.host_block_bytes);
+    if (bytes < wanted && !core.bus.IsVirtual()) return RC_PacketMismatch;
     std::copy_n(static_cast<const std::uint8_t*>(stream.IQSampleData), bytes,
                 static_cast<std::uint8_t*>(samples));
     return status;

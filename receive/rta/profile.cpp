@@ -146,12 +146,12 @@ void RTA_ClampProfile(const DeviceCore& core, RTA_Profile& profile) {
     profile.VBW = kBandwidthHz.Clamp(profile.VBW);
     profile.FrameCountParam = Range{0.0, 0.1}.Clamp(profile.FrameCountParam);
     profile.FrameTime = kFrameTimeS.Clamp(profile.FrameTime);
-    ClampSelector(profile.RBWMode, {0, kLargestFftMode});
-    ClampSelector(profile.VBWMode, {VBWMode_Manual, VBWMode_Tenfold});
-    ClampSelector(profile.Window, {WindowType_FlatTop, WindowType_BlackmanNuttall});
+    ClampUnsignedSelector(profile.RBWMode, {0, kLargestFftMode});
+    ClampUnsignedSelector(profile.VBWMode, {VBWMode_Manual, VBWMode_Tenfold});
+    ClampUnsignedSelector(profile.Window, {WindowType_FlatTop, WindowType_BlackmanNuttall});
     ClampSelector(profile.FrameCountMode, {0, kCountFromTime});
-    ClampSelector(profile.FrameDetector, {FrameDetector_Last, FrameDetector_PowerAverage});
-    ClampSelector(profile.TraceDetectorEnable, {0, 1});
+    ClampUnsignedSelector(profile.FrameDetector, {FrameDetector_Last, FrameDetector_PowerAverage});
+    ClampUnsignedSelector(profile.TraceDetectorEnable, {0, 1});
     ClampSelector(profile.TraceDetector, {kPairDetector, kNoDetector});
 }
 

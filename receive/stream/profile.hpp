@@ -60,10 +60,17 @@ bool HasNaN(const Profile& profile) {
                   profile.QDCTerm1, profile.QDCTerm2, profile.QDCTerm3);
 }
 
+// Holds a u32 selector to a range as the instrument and the Ethernet link read it: unsigned, so that
+// 0x80000000 and above lie beyond the last value, not below the first. A TriggerMode of 0xFFFFFFFF is
+// continuous, as the link's request has it.
+constexpr void ClampUnsignedSelector(std::uint32_t& selector, Range<std::uint32_t> range) {
+    selector = range.Clamp(selector);
+}
+
 template <typename Profile>
 void ClampTrigger(Profile& profile, const ProfileLimits& limits) {
     ClampSelector(profile.TriggerSource, {0, 9});
-    ClampSelector(profile.TriggerMode, {TriggerMode_Counted, TriggerMode_Continuous});
+    ClampUnsignedSelector(profile.TriggerMode, {TriggerMode_Counted, TriggerMode_Continuous});
     ClampSelector(profile.TriggerOptionA, {0, 2});
     ClampSelector(profile.TriggerOptionB, {0, 3});
     ClampSelector(profile.TriggerOptionC, {0, 1});

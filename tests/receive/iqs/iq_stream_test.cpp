@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
+#include "tests/harness/guarded_block.hpp"
 #include "tests/harness/packet_edits.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
@@ -149,24 +152,87 @@ TEST_F(IqStream, APeakOf0HasTheLevelOf1) {
     }
 }
 
-TEST_F(IqStream, CopyIsTheWholeBlockInEveryFormatAndNeverMore) {
-    mode_.profile.SampleCount = 100;
-    for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32, IQDataFormat_Int8}) {
-        mode_.profile.DataFormat = format;
-        ASSERT_EQ(mode_.Configure(), RC_Ok);
-        const std::size_t bytes = mode_.info.BytesPerPacket;
-        rig_.Faults().EditPacket(
-            0, [=](sim::Bytes& packet) { std::memset(&packet[sim::kHeaderBytes], 7, bytes); });
-        EditField<std::uint64_t>(rig_, 1, kIqSamplesField, 101);
-        EditField<std::uint16_t>(rig_, 2, kStatusWordField, 0);
+// Byte i of every payload, never the untouched one.
+std::uint8_t PatternByte(std::size_t i) {
+    return static_cast<std::uint8_t>(1 + i % 199);
+}
 
-        std::vector<std::uint8_t> block(bytes + 8);
-        for (const int code : {RC_Ok, RC_PacketMismatch, RC_StatusBit0Clear}) {
-            EXPECT_EQ(IQS_GetIQStream_Data(mode_.device, block.data()), code);
-            EXPECT_EQ(std::ranges::count(block, 7), bytes);
-            EXPECT_EQ(std::ranges::count(block, 0), 8);
+void FillWithPattern(sim::Bytes& packet) {
+    for (std::size_t i = sim::kHeaderBytes; i < packet.size() - sim::kTrailerBytes; ++i) {
+        packet[i] = PatternByte(i - sim::kHeaderBytes);
+    }
+}
+
+using IqCopy = OpenDeviceTest;
+
+// The copy takes 4 bytes a sample, the size of an int16 pair, whatever the format, and never more than the
+// block holds: all of an int16 or int8 block, and the first half of an int32 one. A host keeps 4 bytes for
+// each of the configuration's SamplesPerPacket, or its BytesPerPacket where that is fewer. A packet holds
+// 64968 bytes of samples: 16242 int16 pairs, 8121 int32 pairs or 32484 int8 pairs. A request for 100 pairs
+// more than that fills one packet and leaves 100 pairs to the last.
+TEST_P(IqCopy, StaysWithinTheRoomOfFourBytesASampleInEveryFormat) {
+    struct Case {
+        std::uint32_t format, mode;
+        std::uint64_t asked;
+        std::size_t room, first, second;  // bytes copied of the first packet and of the next
+    };
+    constexpr Case kCases[] = {
+        {IQDataFormat_Int16, TriggerMode_Counted, 4096, 16384, 16384, 16384},
+        {IQDataFormat_Int32, TriggerMode_Counted, 4096, 16384, 16384, 16384},
+        {IQDataFormat_Int8, TriggerMode_Counted, 4096, 8192, 8192, 8192},
+        {IQDataFormat_Int16, TriggerMode_Counted, 16242 + 100, 64968, 64968, 400},
+        {IQDataFormat_Int32, TriggerMode_Counted, 8121 + 100, 32484, 32484, 400},
+        {IQDataFormat_Int8, TriggerMode_Counted, 32484 + 100, 64968, 64968, 200},
+        {IQDataFormat_Int32, TriggerMode_Continuous, 4096, 32484, 32484, 32484},
+        // A format that the stream does not have is sent as int8.
+        {IQDataFormat_Float, TriggerMode_Counted, 4096, 8192, 8192, 8192},
+    };
+    Iqs iqs(rig_);
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(testing::Message() << "format " << each.format << ", " << each.asked << " pairs");
+        iqs.profile.DataFormat = each.format;
+        iqs.profile.TriggerMode = each.mode;
+        iqs.profile.SampleCount = each.asked;
+        ASSERT_EQ(iqs.Configure(), RC_Ok);
+        const IQS_StreamInfo& info = iqs.info;
+        ASSERT_EQ(std::min<std::size_t>(4 * info.SamplesPerPacket, info.BytesPerPacket), each.room);
+
+        rig_.Faults().Clear();
+        rig_.Faults().EditPacket(0, FillWithPattern);
+        rig_.Faults().EditPacket(1, FillWithPattern);
+        GuardedBlock block(each.room);
+        for (const std::size_t copied : {each.first, each.second}) {
+            block.Clear();
+            ASSERT_EQ(IQS_GetIQStream_Data(iqs.device, block.Data()), RC_Ok);
+            EXPECT_TRUE(block.GuardIsIntact());
+            const auto room = block.Room();
+            for (std::size_t i = 0; i < room.size(); ++i) {
+                const std::uint8_t expected = i < copied ? PatternByte(i) : GuardedBlock::kUntouched;
+                ASSERT_EQ(room[i], expected) << "byte " << i << " of " << copied;
+            }
         }
     }
+}
+
+VEXO_TEST_ON_BOTH_LINKS(IqCopy);
+
+// Each read delivers its block in place, whole, for the copy to be judged against. A packet whose status
+// word shows a fault is copied from no more than one that reads.
+TEST_F(IqStream, CopyIsMadeAlsoOverRangeAndNotOfAFault) {
+    mode_.profile.SampleCount = 100;
+    ASSERT_EQ(mode_.Configure(), RC_Ok);
+    rig_.Faults().EditPacket(0, [](sim::Bytes& packet) {
+        FillWithPattern(packet);
+        SetField<std::uint16_t>(packet, kOverRangeField, 1);
+    });
+    EditField<std::uint16_t>(rig_, 1, kStatusWordField, 0);
+    GuardedBlock block(400);
+    EXPECT_EQ(IQS_GetIQStream_Data(mode_.device, block.Data()), RC_OverRange);
+    EXPECT_EQ(block.Room()[399], PatternByte(399));
+    block.Clear();
+    EXPECT_EQ(IQS_GetIQStream_Data(mode_.device, block.Data()), RC_StatusBit0Clear);
+    EXPECT_EQ(std::ranges::count(block.Room(), GuardedBlock::kUntouched), 400);
+    EXPECT_TRUE(block.GuardIsIntact());
 }
 
 // Packets of the right length whose block is not the one configured: 100 int16 pairs.
@@ -401,9 +467,11 @@ TEST_F(VirtualIq, MakesAToneOfAnyLengthInItsOwnBuffer) {
     profile_.RefLevel = -50;
     profile_.DataFormat = IQDataFormat_Int32;
     ASSERT_EQ(Configure(), RC_Ok);
-    std::int32_t pairs[4];
+    // Two int32 pairs, of which 4 bytes a sample are copied: the first pair.
+    std::int32_t pairs[4] = {0, 0, 7, 7};
     ASSERT_EQ(IQS_GetIQStream_Data(device_.Handle(), pairs), RC_Ok);
-    EXPECT_NEAR(pairs[3] - pairs[2], -50, 1);
+    EXPECT_NEAR(pairs[1] - pairs[0], -50, 1);
+    EXPECT_EQ(std::tuple(pairs[2], pairs[3]), std::tuple(7, 7));
 
     profile_.DataFormat = IQDataFormat_Int8;
     ASSERT_EQ(Configure(), RC_Ok);

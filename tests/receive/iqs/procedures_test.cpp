@@ -120,6 +120,39 @@ void StampPulses(Rig& rig, std::span<const std::uint64_t> stamps) {
     }
 }
 
+using SelfTestOfEachModel = LinkTest;
+
+// A block of another instrument's is no block of this one's: it costs an attempt, ten of them fail the
+// check, and the device stays itself, so that its own blocks read and tell its identity after either end.
+TEST_P(SelfTestOfEachModel, TakesNoBlockOfAnotherInstrument) {
+    for (const std::uint16_t model : {std::uint16_t{53}, std::uint16_t{54}, std::uint16_t{55}}) {
+        SCOPED_TRACE(model);
+        OpenRig rig(GetParam(), model);
+        const std::uint64_t own_uid = rig.Instrument().Id().uid;
+        DeviceObject& device = **rig.Handle();
+        std::size_t power_cycles = 0;
+        const Wait count_cycles = [&](auto pause) { power_cycles += pause == 1s; };
+        for (const auto& [foreign, code] :
+             {std::pair<std::size_t, int>{9, RC_Ok}, {10, RC_OpenIQCheckFailed}}) {
+            rig.Faults().Clear();
+            for (std::size_t packet = 0; packet < foreign; ++packet) {
+                EditField(rig, packet, kUidField, own_uid ^ (1ULL << 40));
+            }
+            power_cycles = 0;
+            EXPECT_EQ(Device_CheckIQStreamAtOpen(device.core, device.iqs, count_cycles), code) << foreign;
+            EXPECT_EQ(power_cycles, foreign);  // one after each failed attempt
+
+            Iqs iqs(rig);
+            ASSERT_EQ(iqs.Configure(), RC_Ok);
+            IQStream stream{};
+            ASSERT_EQ(::IQS_GetIQStream_PM1(rig.Handle(), &stream), RC_Ok) << foreign;
+            EXPECT_EQ(stream.DeviceInfo.UID, own_uid);
+        }
+    }
+}
+
+VEXO_TEST_ON_BOTH_LINKS(SelfTestOfEachModel);
+
 class ExternalTiming : public OpenDeviceTest {
 protected:
     // In ticks of 10 ns for an exact clock.

@@ -7,14 +7,18 @@ namespace {
 using SyncWait = OpenDeviceTest;
 
 // The pulse that a wait for an external sync waits for is a clean block of the IQ stream. A packet of another
-// mode, or one that is overdriven, is not that block, and the wait goes on to its tenth read.
+// mode or of another instrument, or one that is overdriven, is not that block, and the wait goes on to its
+// tenth read.
 TEST_P(SyncWait, TakesOnlyACleanIqBlockForThePulse) {
+    const std::uint64_t own_uid = rig_.Instrument().Id().uid;
     const struct {
         const char* spoilt;
         PacketEdit edit;
     } kCases[] = {
         {"a power detector's packet", FieldEdit(kTypeField, sim::PacketType::kDetector)},
         {"an overdriven block", FieldEdit<std::uint16_t>(kOverRangeField, 1)},
+        {"another instrument's block", FieldEdit(kUidField, own_uid ^ 1)},
+        {"the block of one that differs above 32 bits", FieldEdit(kUidField, own_uid ^ (1ULL << 40))},
     };
     rig_.Instrument().SetScene({.pulse_period_s = 0.01});
     Iqs iqs(rig_);
@@ -27,6 +31,12 @@ TEST_P(SyncWait, TakesOnlyACleanIqBlockForThePulse) {
             EXPECT_EQ(::IQS_MultiDevice_WaitExternalSync(rig_.Handle(), &iqs.profile),
                       spoilt_packets < 10 ? RC_Ok : RC_PacketTimeout)
                 << spoilt_packets;
+        }
+        // The device is still itself: its own blocks read, and tell its identity.
+        for (int read = 0; read < 2; ++read) {
+            IQStream stream{};
+            ASSERT_EQ(::IQS_GetIQStream_PM1(rig_.Handle(), &stream), RC_Ok) << read;
+            EXPECT_EQ(stream.DeviceInfo.UID, own_uid);
         }
     }
 }

@@ -1,5 +1,5 @@
 // Each field that the streaming modes clamp, once below its floor and once above its ceiling, on a model of
-// the first family at 200 MS/s.
+// the first family at 200 MS/s. A u32 selector is unsigned: from 0x80000000 up it is above its ceiling.
 
 #include <cmath>
 
@@ -37,6 +37,7 @@ std::vector<Bound<P>> SharedBounds(Rig& rig) {
         VEXO_BOUND(P, CenterFreq, lowest - 1e6, lowest, highest + 1e6, highest),
         VEXO_BOUND(P, Decimation, kNone, 1, 8192, 4096),
         VEXO_BOUND(P, BusTimeout, 0, 1, 10001, 10000),
+        VEXO_BOUND(P, TriggerMode, kNone, 0, 0x80000000, 1),
         VEXO_BOUND(P, TriggerOptionB, -1, 0, 4, 3),
         VEXO_BOUND(P, TriggerOptionD, -1, 0, 5, 4),
         VEXO_BOUND(P, AuxMode, -1, 0, 4, 3),
@@ -56,6 +57,7 @@ TEST(StreamClampBounds, IqStream) {
     OpenRig rig(Link::kEthernet);
     auto bounds = SharedBounds<IQS_Profile>(rig);
     bounds.push_back(VEXO_BOUND(IQS_Profile, DataFormat, kNone, 0, 3, 2));
+    bounds.push_back(VEXO_BOUND(IQS_Profile, DataFormat, kNone, 0, 0xFFFFFFFF, 2));
     bounds.push_back(VEXO_BOUND(IQS_Profile, NativeSampleRate, 5e7, 1e8, 2e8, 1e8));
     bounds.push_back(VEXO_BOUND(IQS_Profile, Spare2, kNone, 0, 1, 0));
     ExpectBounds<Iqs>(rig, bounds);
@@ -88,9 +90,14 @@ TEST(StreamClampBounds, PowerDetector) {
 TEST(StreamClampBounds, RealTimeSpectrum) {
     OpenRig rig(Link::kEthernet);
     auto bounds = SharedBounds<RTA_Profile>(rig);
+    bounds.push_back(VEXO_BOUND(RTA_Profile, RBWMode, kNone, 0, 0x80000000, 1));
+    bounds.push_back(VEXO_BOUND(RTA_Profile, VBWMode, kNone, 0, 0xFFFFFFFF, 4));
     bounds.push_back(VEXO_BOUND(RTA_Profile, Window, kNone, 0, 2, 1));
+    bounds.push_back(VEXO_BOUND(RTA_Profile, Window, kNone, 0, 0xFFFFFFFF, 1));
     bounds.push_back(VEXO_BOUND(RTA_Profile, FrameCountMode, -1, 0, 8, 7));
     bounds.push_back(VEXO_BOUND(RTA_Profile, FrameDetector, kNone, 0, 7, 6));
+    bounds.push_back(VEXO_BOUND(RTA_Profile, FrameDetector, kNone, 0, 0x80000000, 6));
+    bounds.push_back(VEXO_BOUND(RTA_Profile, TraceDetectorEnable, kNone, 0, 0xFFFFFFFF, 1));
     ExpectBounds<Rta>(rig, bounds);
 }
 

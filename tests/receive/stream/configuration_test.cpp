@@ -5,6 +5,7 @@
 #include <string>
 
 #include "simulator/receiver/cal_files.hpp"
+#include "tests/harness/guarded_block.hpp"
 #include "tests/harness/records.hpp"
 #include "tests/harness/stream_hosts.hpp"
 
@@ -90,6 +91,33 @@ TEST(StreamConfiguration, TriggerSourcesGoOutAsTheInstrumentsCodes) {
         EXPECT_EQ(mode.applied.TriggerSource, has_mask ? 8 : 2);
     });
 }
+
+using StreamTriggerMode = LinkTest;
+
+// A trigger mode is unsigned, and any but 0 is a stream without end: in the record and the applied profile,
+// as in the Ethernet link's request, which carries the host's word and no count, once for the whole stream.
+TEST_P(StreamTriggerMode, AnyButZeroIsContinuousInTheRecordAndTheRequest) {
+    for (const std::uint32_t word : {1U, 0x80000000U, 0xFFFFFFFFU}) {
+        ForEachMode(GetParam(), [&](Rig& rig, auto& mode) {
+            SCOPED_TRACE(word);
+            mode.profile.TriggerMode = word;
+            ASSERT_EQ(mode.Configure(), RC_Ok);
+            EXPECT_EQ(mode.applied.TriggerMode, TriggerMode_Continuous);
+            EXPECT_EQ(Sent<std::uint8_t>(rig, 65), 1);
+            EXPECT_EQ(mode.Packets(), 1U);
+            for (int read = 0; read < 3; ++read) ASSERT_EQ(ReadPatiently(mode), RC_Ok) << read;
+
+            const std::vector<sim::Command> requests = rig.Log().Commands(Kind::kPacketRequest, 0);
+            ASSERT_EQ(requests.size(), GetParam() == Link::kEthernet ? 1U : 0U);
+            for (const sim::Command& request : requests) {
+                EXPECT_EQ(request.data.size(), 28U);  // bytes per read, packet format, trigger mode
+                EXPECT_EQ(sim::Get<std::uint32_t>(request.data, 24), word);
+            }
+        });
+    }
+}
+
+VEXO_TEST_ON_BOTH_LINKS(StreamTriggerMode);
 
 TEST(StreamConfiguration, TriggerTimesBecomeTicks) {
     ForEachMode([](Rig& rig, auto& mode) {
@@ -256,11 +284,16 @@ TEST(StreamConfiguration, ReadersKeepWithinSmallerSizesThatAFailureHasReported) 
     shrink_and_fail(rta, rta.profile.FrameTime);
     EXPECT_EQ(rta.Read(), RC_PacketMismatch);
 
-    Iqs iqs(rig);
-    iqs.profile.SampleCount = 3000;
-    shrink_and_fail(iqs, iqs.profile.SampleCount);
-    std::vector<std::uint8_t> block(iqs.info.BytesPerPacket);
-    EXPECT_EQ(IQS_GetIQStream_Data(iqs.device, block.data()), RC_PacketMismatch);
+    // The copy takes 4 bytes a sample, which of an int32 block is half its bytes.
+    for (const std::uint32_t format : {IQDataFormat_Int16, IQDataFormat_Int32}) {
+        Iqs iqs(rig);
+        iqs.profile.DataFormat = format;
+        iqs.profile.SampleCount = 3000;
+        shrink_and_fail(iqs, iqs.profile.SampleCount);
+        GuardedBlock block(4 * iqs.info.SamplesPerPacket);
+        EXPECT_EQ(IQS_GetIQStream_Data(iqs.device, block.Data()), RC_PacketMismatch) << format;
+        EXPECT_TRUE(block.GuardIsIntact());
+    }
 }
 
 // `out` may be `in`, and a short profile must send what the full one with the same values sends.
