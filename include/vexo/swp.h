@@ -234,7 +234,8 @@ typedef struct SWP_PartialRecord {
      * In any other mode the reader sets it to null.
      */
     void* RawSamples;
-    float RawScale;                 /**< Volts per unit of those samples, as `SampleScale` in ::IQStream. */
+    /** Volts per unit of those samples, as `SampleScale` in ::IQStream, at this hop's own tuning. */
+    float RawScale;
     MeasAuxInfo Aux;                /**< The hop's peak, taken before any hold. */
     SWP_Profile Profile;            /**< The profile in force; its start and stop are those of the hops. */
     SWP_TraceInfo TraceInfo;        /**< The shape of the trace. */

@@ -9,6 +9,9 @@ namespace vexo {
 struct Cell {
     std::uint32_t Middle() const { return first + width / 2; }
     std::uint32_t End() const { return first + width; }
+    // Of a position counted from the cell's first bin, as an instrument reports it. One at the width or
+    // beyond would be in a later cell.
+    bool Holds(std::uint32_t position) const { return position < width; }
 
     std::uint32_t first;
     std::uint32_t width;

@@ -58,7 +58,7 @@ Status HopEngine::SWP_AcquireHop(DeviceCore& core, Hop& hop) {
     const FrameReader::HopStatus status = reader_.TakeHopStatus();
     hop.status = status.status;
     if (status.status != RC_Ok) hop.aux.StatusWord = status.word;
-    if (setup_.trace_mode == TraceMode_RawSamples) AttachRawSamples(core, frame, hop);
+    if (setup_.trace_mode == TraceMode_RawSamples) AttachRawSamples(core, frame, geometry, hop);
     return RC_Ok;
 }
 
@@ -74,13 +74,12 @@ Status HopEngine::Measure(DeviceCore& core, Frame& frame) {
 }
 
 void HopEngine::KeepDescriptor(const PacketInfo& packet, const HopGeometry& geometry) {
-    HopDescriptor& descriptor = descriptors_.Row(packet.hop.hop_index).front();
-    descriptor = packet.state;
-    descriptor.Frequency = Truncate<std::int64_t>(geometry.centre_hz);
+    descriptors_.Row(packet.hop.hop_index).front() = geometry.StateOfHop(packet.state);
 }
 
-void HopEngine::AttachRawSamples(DeviceCore& core, const Frame& frame, Hop& hop) const {
-    hop.raw_scale = SWP_ApplyRFCalibration(core, frame.info);
+void HopEngine::AttachRawSamples(DeviceCore& core, const Frame& frame, const HopGeometry& geometry,
+                                 Hop& hop) const {
+    hop.raw_scale = SWP_ApplyRFCalibration(core, frame.info, geometry);
     if (frame.info.type == PacketType::kRawSamples && setup_.host) {
         hop.raw_samples = Chunk(frame.body, 0, setup_.host->FrameBytes(setup_.host->sample_format));
     }

@@ -40,7 +40,7 @@ public:
 private:
     Status Measure(DeviceCore& core, Frame& frame);
     void KeepDescriptor(const PacketInfo& packet, const HopGeometry& geometry);
-    void AttachRawSamples(DeviceCore& core, const Frame& frame, Hop& hop) const;
+    void AttachRawSamples(DeviceCore& core, const Frame& frame, const HopGeometry& geometry, Hop& hop) const;
 
     HopSetup setup_;
     FrameReader reader_;

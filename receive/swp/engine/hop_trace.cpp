@@ -45,6 +45,12 @@ void HopGeometry::FillGrid(std::span<double> frequencies_hz) const {
                entries_per_point - 1);
 }
 
+DeviceState HopGeometry::StateOfHop(const DeviceState& packet_state) const {
+    DeviceState state = packet_state;
+    state.Frequency = Truncate<std::int64_t>(centre_hz);
+    return state;
+}
+
 std::span<const double> EvenGrids::Of(std::uint32_t hop, const HopGeometry& geometry) {
     const std::span grid_hz = grids_hz_.Row(hop);
     Placement& placed = placed_.Row(hop).front();

@@ -48,6 +48,10 @@ struct HopGeometry {
     // Evenly spaced points from the start of the hop, each as often as it has entries.
     void FillGrid(std::span<double> frequencies_hz) const;
 
+    // The packet's state with the hop's own tuning, `centre_hz` in whole hertz, in place of the first hop's,
+    // which every packet of a sweep names.
+    DeviceState StateOfHop(const DeviceState& packet_state) const;
+
     double span_hz;
     double centre_hz;
     double start_hz;

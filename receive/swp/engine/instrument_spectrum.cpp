@@ -110,12 +110,14 @@ Status PlaceAtPositions(const Payload& payload, const HopGeometry& geometry, std
         return RC_PacketMismatch;
     }
 
+    // The cells end inside the hop, so a position that its cell holds names one of the hop's bins.
     bool inside = true;
     layout->ForEach([&](std::size_t number, Cell cell) {
         for (std::size_t entry = number * per_cell; entry < (number + 1) * per_cell; entry += per_point) {
-            const std::size_t bin = std::size_t{cell.first} + payload.Position(entry);
-            inside = inside && bin < geometry.bins;
-            std::ranges::fill(frequencies_hz.subspan(entry, per_point), geometry.BinHz(bin));
+            const std::uint32_t position = payload.Position(entry);
+            inside = inside && cell.Holds(position);
+            const double frequency_hz = geometry.BinHz(std::size_t{cell.first} + position);
+            std::ranges::fill(frequencies_hz.subspan(entry, per_point), frequency_hz);
         }
     });
     return inside ? RC_Ok : RC_PacketMismatch;
@@ -130,9 +132,12 @@ Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool
     if (trace.levels_db.size() != 2 * per_point) return RC_PacketMismatch;
     if (placed && !payload.HasPositions()) return RC_PacketMismatch;
 
-    // By rising frequency.
+    // By rising frequency. The swap would bring a position from past the cell's end back into it.
+    const Cell hop{0, geometry.bins};
+    bool inside = true;
     const auto bin_of = [&](std::size_t entry) {
         const std::uint32_t position = payload.HasPositions() ? payload.Position(entry) : 0;
+        inside = inside && hop.Holds(position);
         return SwappedPosition(position, geometry.bins / 2);
     };
     const std::uint32_t sent_first = bin_of(per_point);
@@ -148,7 +153,7 @@ Status OrderSingleCell(const Payload& payload, const HopGeometry& geometry, bool
     const std::span frequencies_hz(trace.frequencies_hz);
     std::ranges::fill(frequencies_hz.first(per_point), geometry.BinHz(std::min(sent_first, sent_second)));
     std::ranges::fill(frequencies_hz.last(per_point), geometry.BinHz(std::max(sent_first, sent_second)));
-    return std::max(sent_first, sent_second) < geometry.bins ? RC_Ok : RC_PacketMismatch;
+    return inside ? RC_Ok : RC_PacketMismatch;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 namespace vexo {
 
 // Unpacks a spectrum that the instrument has computed and detected: linear values in FFT order, then the
-// position of each within its cell. RC_PacketMismatch unless it fills `trace` and stays inside its hop.
+// position of each within its cell. RC_PacketMismatch unless it fills `trace` and every position lies inside
+// its own cell.
 [[nodiscard]] Status DecodeInstrumentSpectrum(const Packet& packet, const HopGeometry& geometry,
                                               HopTrace& trace);
 

@@ -110,10 +110,13 @@ bool LevelCorrection::SWP_ApplyFrequencyResponse(const DeviceCore& core, const P
     return finite;
 }
 
-float SWP_ApplyRFCalibration(DeviceCore& core, const PacketInfo& packet) {
+float SWP_ApplyRFCalibration(DeviceCore& core, const PacketInfo& packet, const HopGeometry& geometry) {
     const Temperature temperature = packet.state.Temperature;
     core.amplitude.Store(temperature);
-    const float amplitude_scale = AmplitudeScale(RfCorrectionDb(core.calibration, packet.state, temperature));
+    // Each hop at its own tuning, as its levels are corrected. The packet names the first hop's, which for a
+    // hop in a later band lies beyond that band's curve.
+    const DeviceState hop_state = geometry.StateOfHop(packet.state);
+    const float amplitude_scale = AmplitudeScale(RfCorrectionDb(core.calibration, hop_state, temperature));
     return SampleScale(amplitude_scale, IfGainDb(core.calibration.ifa, temperature, packet.state)) *
            FormatFactor(packet.hop.sample_format);
 }

@@ -44,7 +44,8 @@ private:
     std::uint64_t computed_ = 0;  // since the temperature changed
 };
 
-// Volts per unit of a packet's samples. The corrections follow the packet's temperature from here on.
-float SWP_ApplyRFCalibration(DeviceCore& core, const PacketInfo& packet);
+// Volts per unit of a packet's samples, at the tuning of its hop. The corrections follow the packet's
+// temperature from here on.
+float SWP_ApplyRFCalibration(DeviceCore& core, const PacketInfo& packet, const HopGeometry& geometry);
 
 }  // namespace vexo

@@ -1,7 +1,11 @@
 // A tone at the connector against what the sweep reads, through the simulator's uneven response.
 
+#include <algorithm>
 #include <complex>
 #include <numeric>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "tests/receive/swp/sweep_host.hpp"
 
@@ -67,6 +71,100 @@ TEST_P(SweepLevels, TheCorrectionFollowsATemperatureStep) {
         for (int sweep = 0; sweep < 4; ++sweep) host.ExpectTone(host.ReadSweep(), 3.7e9, kToneDbm);
         EXPECT_EQ(host.ReadSweep().aux.Temperature, 3400);
     }
+}
+
+// An RF calibration without drift, whose every curve in every band is the same parabola over its points:
+// the correction at a frequency is the straight line between the two points of its band's fine grid around
+// it, or beyond the grid the line through its first or last two points.
+class ParabolicRfCalibration {
+public:
+    static constexpr double kBaseDb = -146;
+    static constexpr double kRiseDb = 0.05;  // times the square of the point's number
+
+    explicit ParabolicRfCalibration(OpenRig& rig) {
+        std::istringstream lines(sim::RfCalText(rig.Instrument().Response()));
+        std::string text;
+        enum class Section { kHead, kBands, kFine, kCoarse } section = Section::kHead;
+        for (std::string line; std::getline(lines, line);) {
+            const std::vector<std::string> fields = Fields(line);
+            if (line.starts_with("*FinePoints")) section = Section::kHead;
+            if (line.starts_with("*FineValues")) section = Section::kFine;
+            if (line.starts_with("*CoarseValues")) section = Section::kCoarse;
+            const bool is_curve = !line.starts_with("*FineValues") && !line.starts_with("*CoarseValues") &&
+                                  !line.starts_with("*Temperature");
+            if (section == Section::kBands) {
+                grids_.push_back({std::stod(fields[1]), std::stod(fields[3]), std::stoul(fields[4])});
+            } else if (section != Section::kHead && is_curve) {
+                // The first curve of each temperature follows its key word on the same line.
+                const std::size_t first = line.starts_with("*Corrections") ? 1 : 0;
+                line = first == 1 ? "*Corrections" : "";
+                for (std::size_t field = first; field < fields.size(); ++field) {
+                    if (!line.empty()) line += '\t';
+                    line += std::to_string(section == Section::kFine ? ValueDb(field - first) : 0.0);
+                }
+            }
+            if (line.starts_with("#Bands")) section = Section::kBands;
+            text += line + "\n";
+        }
+        rig.WriteCalFile("rfacal", text);
+        rig.Reopen();
+    }
+
+    double CorrectionDb(std::size_t band, double frequency_hz) const {
+        const Grid& grid = grids_.at(band);
+        const double place = (frequency_hz - grid.start_hz) / grid.step_hz;
+        const double lower = std::clamp(std::floor(place), 0.0, static_cast<double>(grid.points - 2));
+        const double lower_db = ValueDb(static_cast<std::size_t>(lower));
+        return lower_db + (place - lower) * (ValueDb(static_cast<std::size_t>(lower) + 1) - lower_db);
+    }
+
+private:
+    struct Grid {
+        double start_hz;
+        double step_hz;
+        std::size_t points;
+    };
+
+    static double ValueDb(std::size_t point) {
+        return kBaseDb + kRiseDb * static_cast<double>(point * point);
+    }
+
+    static std::vector<std::string> Fields(const std::string& line) {
+        std::vector<std::string> fields;
+        std::istringstream stream(line);
+        for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
+        return fields;
+    }
+
+    std::vector<Grid> grids_;
+};
+
+// A raw hop's volts scale follows the RF correction at the hop's own tuning, in whichever band that lies.
+// Everything else in it, the IF gain and the sample format, is the same for every hop.
+TEST_P(SweepLevels, EachRawHopIsScaledAtItsOwnTuning) {
+    SweepHost host(GetParam());
+    const ParabolicRfCalibration calibration(host.rig);
+    host.MeasurePeaks(1e9, 2e9, 100e3, FFTStrategy_Auto);
+    host.profile.TraceMode = TraceMode_RawSamples;
+    ASSERT_EQ(host.Configure(), RC_Ok);
+    ASSERT_GE(host.info.HopCount, 8U);
+
+    Trace hop(host.info.HopPoints);
+    SWP_PartialRecord record{.Frequencies = hop.frequencies.data(), .Levels = hop.levels.data()};
+    std::set<std::size_t> bands;
+    double first_offset_db = NAN;  // of the scale from the correction, which every hop shares
+    for (std::uint32_t index = 0; index < host.info.HopCount; ++index) {
+        ASSERT_EQ(SWP_GetPartialSweep_PM1(host.rig.Handle(), &record), RC_Ok);
+        ASSERT_EQ(record.HopIndex, index);
+        const double centre_hz = host.info.StartFreq + (index + 0.5) * host.info.HopSpan;
+        const std::size_t band = record.DeviceState.BandAndPathWord & 0xFF;
+        bands.insert(band);
+        const double offset_db =
+            20 * std::log10(double{record.RawScale}) - calibration.CorrectionDb(band, centre_hz);
+        if (index == 0) first_offset_db = offset_db;
+        EXPECT_NEAR(offset_db, first_offset_db, 1e-3) << "hop " << index << " at " << centre_hz;
+    }
+    EXPECT_THAT(bands, testing::ElementsAre(1, 2));
 }
 
 VEXO_TEST_ON_BOTH_LINKS(SweepLevels);
@@ -247,7 +345,7 @@ TEST(SweepLevel, RawSamplesComeWithTheirScale) {
         const double squares = std::accumulate(narrow_values.begin(), narrow_values.end(), 0.0, add_square) +
                                std::accumulate(wide_values.begin(), wide_values.end(), 0.0, add_square);
         const double mean_square = squares / static_cast<double>(host.info.FrameSamples);
-        // The scale is for the sweep's first tuning, and knows nothing of the IF's ripple.
+        // The scale is for the hop's own tuning, and knows nothing of the IF's ripple.
         EXPECT_NEAR(10 * std::log10(20 * mean_square * record.RawScale * record.RawScale), kToneDbm, 2);
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -15,6 +16,8 @@
 namespace vexo::test {
 namespace {
 
+using testing::Contains;
+using testing::DoubleNear;
 using testing::Each;
 using testing::ElementsAre;
 
@@ -302,6 +305,162 @@ TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
         EXPECT_NEAR(hop.PeakLevel(), kToneDbm, 0.1);
         EXPECT_NEAR(hop.PeakFrequency(), tone_hz, applied.RBW);
         EXPECT_NEAR(hop.frequencies[1 - tone_point], middle_hz, applied.RBW);
+    }
+}
+
+// Where the hop is one cell, the positions are in the order in which the instrument sends the hop: from its
+// middle up, then its lower half. Each still lies inside the hop.
+TEST_P(SweepPackets, APositionInAHopOfOneCellIsReadOnlyWithinTheHop) {
+    for (const std::uint32_t detector : {SweepDetector_PeakSamplePair, SweepDetector_MinMaxPair}) {
+        MeasurePeaks(kToneHz - 1e6, kToneHz + 1e6, 200e3, FFTStrategy_Instrument);
+        profile.SweepDetector = detector;
+        profile.IndexReport = 1;
+        profile.TracePoints = 2;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopPoints, 2U);
+        const std::uint32_t bins = info.BinsPerPoint;
+        const double bin_hz = info.HopSpan / bins;
+        struct Case {
+            std::uint32_t position;
+            std::uint32_t bin;  // from the start of the hop, or past it
+        };
+        for (const Case& with : {Case{bins / 2, 0}, Case{bins / 2 - 1, bins - 1},
+                                 Case{bins - 1, bins / 2 - 1}, Case{bins, bins}}) {
+            for (const std::uint32_t sent : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "detector " << detector << ", position " << with.position
+                                                << ", sent " << sent);
+                ASSERT_EQ(Configure(), RC_Ok);
+                EditField(rig, 0, InPayload(4 * (2 + sent)), with.position);
+                const Trace hop = ReadHop();
+                if (with.bin == bins) {
+                    EXPECT_EQ(hop.status, RC_PacketMismatch);
+                    continue;
+                }
+                ASSERT_EQ(hop.status, RC_Ok);
+                EXPECT_THAT(hop.frequencies, Contains(DoubleNear(info.StartFreq + with.bin * bin_hz, 1)));
+            }
+        }
+    }
+}
+
+template <typename T>
+T GetField(const sim::Bytes& packet, PacketField field) {
+    return sim::Get<T>(packet, (field.in_trailer ? packet.size() - sim::kTrailerBytes : 0) + field.offset);
+}
+
+// Where an edited position puts its point: in bins from the start of the hop, which has `hop_bins`, within
+// a cell `cell_width` wide. The edit runs on the instrument's thread.
+struct PlacedPoint {
+    std::atomic<std::uint32_t> bin = 0;
+    std::atomic<std::uint32_t> hop_bins = 0;
+    std::atomic<std::uint32_t> cell_width = 0;
+    std::atomic<std::uint32_t> entry = 0;  // the point's first in the trace
+};
+
+enum class PointOfHop { kFirst, kLastOfLowerHalf, kLast };
+enum class InCell { kFirstBin, kLastBin, kPastItsEnd };
+
+// Reports a position for one point of a spectrum, laid out as the packet's own fields lay out its cells: all
+// as wide as the packet says but the last of each half, which share what is left. The first cell is in the
+// lower half and the last in the upper, which the instrument sends first unless sub-bands are joined.
+PacketEdit ReportPosition(PointOfHop point_of_hop, InCell in_cell, std::shared_ptr<PlacedPoint> placed) {
+    constexpr PacketField kDataTypeField = InTrailer(0x52);
+    constexpr PacketField kBinDetectorField = InTrailer(0x6C);
+    return [=](sim::Bytes& bytes) {
+        const auto values = GetField<std::uint32_t>(bytes, kValueCountField);
+        const auto divider = GetField<std::uint16_t>(bytes, kDividerField);
+        // The FFT's bins are shared among 1, 2 or 4 sub-bands.
+        const std::uint32_t hop_bins = GetField<std::uint32_t>(bytes, kBinsField) >> divider;
+        const auto width = GetField<std::uint32_t>(bytes, kCellWidthField);
+        const std::uint32_t entries_per_point = GetField<std::uint16_t>(bytes, kDataTypeField) == 9 ? 2 : 1;
+        const auto bin_detector = GetField<std::uint16_t>(bytes, kBinDetectorField);
+        const bool two_a_cell = entries_per_point == 2 || bin_detector == 6 || bin_detector == 7;
+        const std::uint32_t points_per_cell = two_a_cell ? 2 : 1;
+
+        const std::uint32_t cells = values / entries_per_point / points_per_cell;
+        const std::uint32_t edge_width = cells <= 2 ? width : (hop_bins - (cells - 2) * width) / 2;
+        const std::uint32_t half = cells / 2;
+        const std::uint32_t cell = point_of_hop == PointOfHop::kFirst             ? 0
+                                   : point_of_hop == PointOfHop::kLastOfLowerHalf ? half - 1
+                                                                                  : cells - 1;
+        const std::uint32_t first_bin =
+            cell < half ? cell * width : (half - 1) * width + edge_width + (cell - half) * width;
+        const std::uint32_t cell_width = cell + 1 == half || cell + 1 == cells ? edge_width : width;
+        const std::uint32_t position = in_cell == InCell::kFirstBin  ? 0
+                                       : in_cell == InCell::kLastBin ? cell_width - 1
+                                                                     : cell_width;
+        const std::uint32_t point =
+            cell * points_per_cell + (point_of_hop == PointOfHop::kFirst ? 0 : points_per_cell - 1);
+        for (std::uint32_t entry = point * entries_per_point; entry < (point + 1) * entries_per_point;
+             ++entry) {
+            const std::uint32_t sent = divider != 0 ? entry : (entry + values / 2) % values;
+            SetField(bytes, InPayload(4 * (values + sent)), position);
+        }
+        placed->bin = first_bin + position;
+        placed->hop_bins = hop_bins;
+        placed->cell_width = cell_width;
+        placed->entry = point * entries_per_point;
+    };
+}
+
+// A reported position counts from the first bin of its own cell, and a truthful one lies inside it: one at
+// the cell's width or beyond would put its point in the next cell or further. Each detector kind that reports
+// positions, both with the halves of the hop sent the other way round and with sub-bands joined in order, on
+// the first point of the hop and on the last of each half, whose cells are wider than the rest.
+TEST_P(SweepPackets, APositionIsReadOnlyWithinItsOwnCell) {
+    struct Detector {
+        const char* name;
+        std::uint32_t sweep_detector;
+        bool pairs;                  // of a maximum and a minimum
+        std::uint32_t trace_points;  // for cells of 21 bins, and edge cells of 23 or, with the divider, 22
+    };
+    for (const Detector& with : {Detector{"minimum", SweepDetector_Minimum, false, 195},
+                                 Detector{"sample", SweepDetector_Sample, false, 195},
+                                 Detector{"maximum", SweepDetector_Maximum, false, 195},
+                                 Detector{"peak and sample", SweepDetector_PeakSamplePair, false, 390},
+                                 Detector{"minimum and maximum", SweepDetector_MinMaxPair, false, 390},
+                                 Detector{"pairs", SweepDetector_MinMaxPair, true, 390}}) {
+        for (const std::uint32_t divider : {BandwidthDivider_Off, BandwidthDivider_Halves}) {
+            MeasurePeaks(1e9, 1.2e9, 200e3, FFTStrategy_Instrument);
+            profile.SweepDetector = with.sweep_detector;
+            profile.IndexReport = 1;
+            profile.BandwidthDivider = divider;
+            profile.TracePoints = with.trace_points;
+            if (with.pairs) {
+                profile.FrameDetector = FrameDetector_MaxMinPair;
+                profile.SweepTimeMode = SweepTimeMode_Times4;
+            }
+            for (const PointOfHop point :
+                 {PointOfHop::kFirst, PointOfHop::kLastOfLowerHalf, PointOfHop::kLast}) {
+                for (const InCell in_cell : {InCell::kFirstBin, InCell::kLastBin, InCell::kPastItsEnd}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << with.name << ", divider " << divider << ", point "
+                                 << static_cast<int>(point) << ", in cell " << static_cast<int>(in_cell));
+                    ASSERT_EQ(Configure(), RC_Ok);
+                    ASSERT_GE(info.HopCount, 3U);
+                    const auto placed = std::make_shared<PlacedPoint>();
+                    rig.Faults().EditPacket(1, ReportPosition(point, in_cell, placed));
+                    ASSERT_EQ(ReadHop().status, RC_Ok);
+                    const Trace hop = ReadHop();
+                    if (point != PointOfHop::kFirst) {
+                        ASSERT_GT(placed->cell_width, info.BinsPerPoint);
+                    }
+                    if (in_cell == InCell::kPastItsEnd) {
+                        EXPECT_EQ(hop.status, RC_PacketMismatch);
+                        continue;
+                    }
+                    ASSERT_EQ(hop.status, RC_Ok);
+                    ASSERT_EQ(hop.hop_index, 1U);
+                    const double bin_hz = info.HopSpan / placed->hop_bins;
+                    const double expected_hz = info.StartFreq + info.HopSpan + placed->bin * bin_hz;
+                    const std::size_t entry = placed->entry;
+                    EXPECT_NEAR(hop.frequencies[entry], expected_hz, 1);
+                    if (with.pairs) {
+                        EXPECT_EQ(hop.frequencies[entry + 1], hop.frequencies[entry]);
+                    }
+                }
+            }
+        }
     }
 }
 
