@@ -66,6 +66,16 @@ struct SweepPackets : LinkTest, SweepHost {
     static void ExpectFinite(const Trace& trace) {
         EXPECT_THAT(trace.levels, Each(testing::Truly([](float level) { return std::isfinite(level); })));
     }
+
+    // Around the tone, each hop one cell of two points that the instrument places.
+    void AskForHopsOfOneCell(std::uint32_t detector) {
+        MeasurePeaks(kToneHz - 1e6, kToneHz + 1e6, 200e3, FFTStrategy_Instrument);
+        profile.SweepDetector = detector;
+        profile.IndexReport = 1;
+        profile.TracePoints = 2;
+        ASSERT_EQ(Configure(), RC_Ok);
+        ASSERT_EQ(info.HopPoints, 2U);
+    }
 };
 
 // Firmware that is sent the hop step in whole hertz, and reports each hop's width. Later firmware is sent the
@@ -287,12 +297,7 @@ TEST_P(SweepPackets, AnyPacketOfAHopCanReportOverRangeOrAFault) {
 // Where a hop is a single cell, only the positions that the instrument reports tell which of its two
 // points is the lower in frequency. The peak/sample pair puts a tone below the middle first.
 TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
-    MeasurePeaks(kToneHz - 1e6, kToneHz + 1e6, 200e3, FFTStrategy_Instrument);
-    profile.SweepDetector = SweepDetector_PeakSamplePair;
-    profile.IndexReport = 1;
-    profile.TracePoints = 2;
-    ASSERT_EQ(Configure(), RC_Ok);
-    ASSERT_EQ(info.HopPoints, 2U);
+    ASSERT_NO_FATAL_FAILURE(AskForHopsOfOneCell(SweepDetector_PeakSamplePair));
     const double middle_hz = info.StartFreq + info.HopSpan / 2;
     for (const std::size_t tone_point : {0, 1}) {
         SCOPED_TRACE(tone_point);
@@ -312,12 +317,7 @@ TEST_P(SweepPackets, AHopOfOneCellHasItsTwoPointsInOrder) {
 // middle up, then its lower half. Each still lies inside the hop.
 TEST_P(SweepPackets, APositionInAHopOfOneCellIsReadOnlyWithinTheHop) {
     for (const std::uint32_t detector : {SweepDetector_PeakSamplePair, SweepDetector_MinMaxPair}) {
-        MeasurePeaks(kToneHz - 1e6, kToneHz + 1e6, 200e3, FFTStrategy_Instrument);
-        profile.SweepDetector = detector;
-        profile.IndexReport = 1;
-        profile.TracePoints = 2;
-        ASSERT_EQ(Configure(), RC_Ok);
-        ASSERT_EQ(info.HopPoints, 2U);
+        ASSERT_NO_FATAL_FAILURE(AskForHopsOfOneCell(detector));
         const std::uint32_t bins = info.BinsPerPoint;
         const double bin_hz = info.HopSpan / bins;
         struct Case {
